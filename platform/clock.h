@@ -1,0 +1,39 @@
+#pragma once
+#include <QDateTime>
+#include <cstdint>
+
+namespace platform {
+
+// Where programs take the time from, so that tests can drive it.
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // Milliseconds of CLOCK_MONOTONIC as a 32-bit value (wraps like the system tick counter).
+  virtual uint32_t tickMs() = 0;
+  virtual QDateTime now() = 0;
+};
+
+class SystemClock final : public Clock {
+ public:
+  uint32_t tickMs() override;
+  QDateTime now() override;
+};
+
+// A clock that moves only when told to.
+class ManualClock final : public Clock {
+ public:
+  uint32_t tickMs() override { return tick; }
+  QDateTime now() override { return time; }
+  void advance(uint32_t ms) {
+    tick += ms;
+    time = time.addMSecs(ms);
+  }
+  uint32_t tick = 0;
+  QDateTime time = QDateTime(QDate(2001, 1, 1), QTime(0, 0));
+};
+
+Clock& clock();
+// nullptr restores the system clock.
+void setClock(Clock* c);
+
+}  // namespace platform

@@ -1,0 +1,13 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+
+// The folder every program of the suite keeps its files in: "--home DIR" when given,
+// else $XDG_DATA_HOME/pelorin (~/.local/share/pelorin). Created on first use; ends in "/".
+QString suiteFolderFromArgs(const QStringList& args);
+QString suiteFolder();
+void setSuiteFolder(const QString& folder);
+
+}  // namespace platform
