@@ -101,6 +101,7 @@ QString fromCp932(QByteArrayView bytes) {
 int cp932Width(char16_t u) {
   if (u < 0x80) return 1;
   if (u >= 0xFF61 && u <= 0xFF9F) return 1;  // half-width katakana
+  if (u == 0x00A5 || u == 0x203E) return 1;  // yen sign and overline fold onto "\" and "~"
   return 2;
 }
 
