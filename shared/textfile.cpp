@@ -18,7 +18,9 @@ std::optional<QString> readTextFile(const QString& path) {
 bool writeBytesFile(const QString& path, const QByteArray& bytes) {
   QSaveFile f(path);
   if (!f.open(QIODevice::WriteOnly)) return false;
-  if (f.write(bytes) != bytes.size()) {
+  // commit() does not notice a failed final flush (disk full) and would replace the file with
+  // a cut one, so the data are flushed and checked first.
+  if (f.write(bytes) != bytes.size() || !f.flush()) {
     f.cancelWriting();
     return false;
   }

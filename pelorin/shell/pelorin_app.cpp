@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QWidget>
 
+#include "pelorin/settings/settings.h"
 #include "platform/signals.h"
 #include "platform/suite_folder.h"
 
@@ -13,13 +14,17 @@ int runPelorin(int& argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Pelorin"));
   platform::setSuiteFolder(platform::suiteFolderFromArgs(QApplication::arguments()));
 
+  mdlSettings::StartupSettings startup = mdlSettings::LoadSettingsAtStartup(platform::suiteFolder());
+
   QWidget window;
   window.setWindowTitle(QStringLiteral("Pelorin"));
   window.resize(320, 160);
   window.show();
 
   platform::onTerminationSignal([] { QApplication::quit(); });
-  return QApplication::exec();
+  const int code = QApplication::exec();
+  mdlSettings::SaveSettings(startup.savePath, startup.window);
+  return code;
 }
 
 }  // namespace pelorin

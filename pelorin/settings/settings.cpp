@@ -1,0 +1,236 @@
+#include "settings.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+#include "platform/clock.h"
+#include "shared/datapath.h"
+#include "shared/items.h"
+#include "shared/mdl_func.h"
+#include "shared/text.h"
+#include "shared/textfile.h"
+
+namespace mdlSettings {
+namespace {
+
+SettingsRecord g_settings;
+QString g_mainGhost;
+
+// One line of the file: a key bound to a field (read and written), or a fixed line (no key).
+struct Line {
+  QString key;
+  std::function<void(const QString& value)> read;
+  std::function<QString()> value;
+  QString fixed;
+};
+
+Line fixedLine(const QString& text) { return Line{QString(), nullptr, nullptr, text}; }
+Line blank() { return fixedLine(QString()); }
+
+QString quoted(const QString& s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
+
+Line bind(const char* key, bool& v) {
+  return Line{QString::fromLatin1(key), [&v](const QString& s) { v = text::readBool(s); },
+              [&v] { return QString(v ? QStringLiteral("1") : QStringLiteral("0")); }, QString()};
+}
+// A number that does not fit its field leaves the line unread rather than the whole file.
+Line bind(const char* key, int16_t& v) {
+  return Line{QString::fromLatin1(key), [&v](const QString& s) { v = text::readInt16(s, v); },
+              [&v] { return QString::number(v); }, QString()};
+}
+Line bind(const char* key, int32_t& v) {
+  return Line{QString::fromLatin1(key), [&v](const QString& s) { v = text::readInt32(s, v); },
+              [&v] { return QString::number(v); }, QString()};
+}
+Line bind(const char* key, QString& v) {
+  return Line{QString::fromLatin1(key), [&v](const QString& s) { v = text::trimBlanks(s); }, [&v] { return quoted(v); },
+              QString()};
+}
+Line bind(const char* key, QDate& v) {
+  return Line{QString::fromLatin1(key), [&v](const QString& s) { v = mdlFunc::ToDateOr(text::trimBlanks(s)); },
+              [&v] { return quoted(text::shortDate(v)); }, QString()};
+}
+
+// The file as written, line by line; reading uses the same bindings.
+std::vector<Line> layout(WindowRecord& w, SettingsRecord& s, QString& mainGhost) {
+  return {
+      fixedLine(QStringLiteral("PLST:Pelorin-Setting-File")),
+      blank(),
+      bind("WinTop", w.WinTop),
+      bind("WinLeft", w.WinLeft),
+      bind("HideWinTop", w.HideWinTop),
+      bind("HideWinLeft", w.HideWinLeft),
+      bind("PosAria", w.PosAria),
+      bind("MsgSpeedID", w.MsgSpeedID),
+      bind("WaitAfterSstpID", w.WaitAfterSstpID),
+      bind("Hideing", w.Hideing),
+      bind("PresetID", w.PresetID),
+      bind("BalloonColsID", w.BalloonColsID),
+      bind("BalloonRowsSakuraID", w.BalloonRowsSakuraID),
+      bind("BalloonRowsUnyuID", w.BalloonRowsUnyuID),
+      bind("SufScaleID", w.SufScaleID),
+      bind("FontSizeID", w.FontSizeID),
+      bind("WideMode", w.WideMode),
+      bind("ShowMoveBar", w.ShowMoveBar),
+      blank(),
+      bind("UseOverBoost", s.UseOverBoost),
+      bind("OverBoostIn", s.OverBoostIn),
+      bind("OverBoostOut", s.OverBoostOut),
+      bind("UseSequentialSplite", s.UseSequentialSplite),
+      bind("ShowAsChar", s.ShowAsChar),
+      bind("WaitOnSlow", s.WaitOnSlow),
+      blank(),
+      bind("AnimeOnHide", s.AnimeOnHide),
+      bind("HideViewOnUnhide", s.HideViewOnUnhide),
+      bind("FlashBeforeSSTP", s.FlashBeforeSSTP),
+      bind("AlwaysTimeCritical", s.AlwaysTimeCritical),
+      bind("ClickToNext", s.ClickToNext),
+      bind("BreakAndQuiet", s.BreakAndQuiet),
+      bind("ShowMarkUnkownGhost", s.ShowMarkUnkownGhost),
+      bind("ShowMarkUnkownSurface", s.ShowMarkUnkownSurface),
+      bind("ShowSandStorm", s.ShowSandStorm),
+      bind("ShowDropShadow", s.ShowDropShadow),
+      blank(),
+      bind("ShowCur", s.ShowCur),
+      bind("ShowCurBlink", s.ShowCurBlink),
+      bind("ShowLeftByte", s.ShowLeftByte),
+      bind("UseActiveDesignOnAA", s.UseActiveDesignOnAA),
+      bind("UseActiveDesignOnLongSSTP", s.UseActiveDesignOnLongSSTP),
+      bind("BorderActiveDesignOnLongSSTP", s.BorderActiveDesignOnLongSSTP),
+      bind("NoUseActiveDesign", s.NoUseActiveDesign),
+      blank(),
+      bind("UseOtherFMO", s.UseOtherFMO),
+      bind("OtherFMOName", s.OtherFMOName),
+      bind("KeepNomalFMO", s.KeepNomalFMO),
+      bind("UnsetFMOOfExistingGhost", s.UnsetFMOOfExistingGhost),
+      bind("AutoRefreshFMO", s.AutoRefreshFMO),
+      bind("RefreshFMOonSSP", s.RefreshFMOonSSP),
+      blank(),
+      bind("ShowGhostLink", s.ShowGhostLink),
+      blank(),
+      bind("SenderActions", s.SenderActions),
+      blank(),
+      bind("Username", s.Username),
+      bind("UserBirthday", s.UserBirthday),
+      bind("Talkmode", s.Talkmode),
+      bind("TalkCall5min", s.TalkCall5min),
+      bind("TalkOnTime", s.TalkOnTime),
+      bind("TalkBiorhythm", s.TalkBiorhythm),
+      bind("ChangeDefaultSurface", s.ChangeDefaultSurface),
+      blank(),
+      bind("WindowMode", s.WindowMode),
+      bind("MakeSakuraMuteX", s.MakeSakuraMuteX),
+      bind("UseSSTPBuffer", s.UseSSTPBuffer),
+      bind("UseQuickBoot", s.UseQuickBoot),
+      bind("UseOSColor", s.UseOSColor),
+      bind("SurfaceBufferID", s.SurfaceBufferID),
+      blank(),
+      bind("ExpertMode", s.ExpertMode),
+      blank(),
+      bind("MainGhost", mainGhost),
+      fixedLine(QStringLiteral(u"/裏設定")),
+      blank(),
+      fixedLine(QStringLiteral(u"/ＰＬＧ設定ファイルを変えたい人はこちら（フルパス）")),
+      blank(),
+      bind("GhostSettingFile", s.GhostSettingFile),
+  };
+}
+
+bool endsWithSeparator(const QString& s) { return s.endsWith(QLatin1Char('\\')) || s.endsWith(QLatin1Char('/')); }
+
+void fixUp(SettingsRecord& s) {
+  if (s.BorderActiveDesignOnLongSSTP < 0) {
+    s.BorderActiveDesignOnLongSSTP = 0;
+    s.UseActiveDesignOnLongSSTP = false;
+  }
+  QString& g = s.GhostSettingFile;
+  if (g.isEmpty()) return;
+  if (endsWithSeparator(g)) g += QStringLiteral("ghost.txt");
+  if (!g.endsWith(QStringLiteral("\\ghost.txt")) && !g.endsWith(QStringLiteral("/ghost.txt"))) {
+    // Keep the value in the style it was written in: native paths use "/".
+    g += (g.contains(QLatin1Char('/')) ? QStringLiteral("/") : QStringLiteral("\\")) + QStringLiteral("ghost.txt");
+  }
+  if (!text::fileExists(g)) g.clear();
+}
+
+// Counted as the talks count them: hour boundaries (hh:00) of the wall clock passed between
+// the two times, so that a save before today's midnight counts more hours than the hour now.
+int32_t hourBoundariesBetween(const QDateTime& then, const QDateTime& now) {
+  const QDateTime a = then.toLocalTime();
+  const QDateTime b = now.toLocalTime();
+  const qint64 hours = a.date().daysTo(b.date()) * 24 + b.time().hour() - a.time().hour();
+  // A file stamped in the future (clock set back) counts as just written.
+  if (hours < 0) return 0;
+  return hours > INT32_MAX ? INT32_MAX : static_cast<int32_t>(hours);
+}
+
+}  // namespace
+
+WindowRecord WindowDefaults() { return WindowRecord{}; }
+SettingsRecord SettingsDefaults() { return SettingsRecord{}; }
+
+WindowRecord LoadSettings(const QString& path) {
+  WindowRecord window = WindowDefaults();
+  g_settings = SettingsDefaults();
+  if (!QFileInfo::exists(path)) {
+    SaveSettings(path, window);
+    return window;
+  }
+  const std::optional<QString> content = text::readTextFile(path);
+  if (!content) return window;
+
+  QString mainGhost = g_mainGhost;
+  SettingsRecord settings = g_settings;
+  const std::vector<Line> lines = layout(window, settings, mainGhost);
+  QHash<QString, const Line*> byKey;
+  for (const Line& l : lines)
+    if (!l.key.isEmpty()) byKey.insert(l.key, &l);
+  text::forEachKeyValue(*content, [&](const QString& key, const QString& value) {
+    if (const Line* l = byKey.value(key)) l->read(value);
+  });
+  fixUp(settings);
+  g_settings = settings;
+  g_mainGhost = mainGhost;
+  return window;
+}
+
+bool SaveSettings(const QString& path, const WindowRecord& window) {
+  fixUp(g_settings);
+  WindowRecord w = window;
+  SettingsRecord s = g_settings;
+  QString mainGhost = g_mainGhost;
+  QStringList out;
+  for (const Line& l : layout(w, s, mainGhost))
+    out.append(l.key.isEmpty() ? l.fixed : l.key + QLatin1Char('=') + l.value());
+  return text::writeTextLines(path, out);
+}
+
+SettingsRecord GetSettings() { return g_settings; }
+
+void ApplySettings(const SettingsRecord& record) {
+  SettingsRecord s = record;
+  fixUp(s);
+  g_settings = s;
+}
+
+void SetMainGhost(const QString& ghostId) { g_mainGhost = ghostId; }
+QString MainGhost() { return g_mainGhost; }
+
+StartupSettings LoadSettingsAtStartup(const QString& programFolder) {
+  QString folder = programFolder;
+  if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
+  StartupSettings r;
+  r.savePath = folder + QString::fromUtf16(kSettingsFileName);
+  const QFileInfo current(r.savePath);
+  if (current.exists()) r.hoursSinceSave = hourBoundariesBetween(current.lastModified(), platform::clock().now());
+  const QString old = folder + QString::fromUtf16(kOldSettingsFileName);
+  const bool readOld = !current.exists() && QFileInfo::exists(old);
+  r.window = LoadSettings(readOld ? old : r.savePath);
+  return r;
+}
+
+}  // namespace mdlSettings
