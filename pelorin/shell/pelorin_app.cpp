@@ -4,10 +4,16 @@
 #include <QWidget>
 
 #include "pelorin/settings/settings.h"
+#include "shared/ghost_list.h"
 #include "platform/signals.h"
 #include "platform/suite_folder.h"
 
 namespace pelorin {
+
+QString ghostListPath() {
+  const QString chosen = mdlSettings::GetSettings().GhostSettingFile;
+  return chosen.isEmpty() ? platform::suiteFolder() + QStringLiteral("ghost.txt") : chosen;
+}
 
 int runPelorin(int& argc, char** argv) {
   QApplication app(argc, argv);
@@ -15,6 +21,7 @@ int runPelorin(int& argc, char** argv) {
   platform::setSuiteFolder(platform::suiteFolderFromArgs(QApplication::arguments()));
 
   mdlSettings::StartupSettings startup = mdlSettings::LoadSettingsAtStartup(platform::suiteFolder());
+  mdlGhostList::LoadGhostList(ghostListPath());
 
   QWidget window;
   window.setWindowTitle(QStringLiteral("Pelorin"));
