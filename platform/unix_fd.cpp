@@ -1,0 +1,29 @@
+#include "unix_fd.h"
+
+#include <pthread.h>
+
+namespace platform {
+namespace {
+
+ProcessIds g_ids{0, 0};
+
+void refresh() {
+  g_ids.pid = ::getpid();
+  g_ids.euid = ::geteuid();
+}
+
+struct Registration {
+  Registration() {
+    refresh();
+    pthread_atfork(nullptr, nullptr, refresh);
+  }
+};
+
+}  // namespace
+
+const ProcessIds& processIds() {
+  static Registration once;
+  return g_ids;
+}
+
+}  // namespace platform
