@@ -82,13 +82,6 @@ double randomValue() {
   return r;
 }
 
-// Position in 0..n-1 for a random value, whatever the source returned.
-int randomPosition(int n) {
-  double p = std::floor(randomValue() * n);
-  if (!(p >= 0)) return 0;
-  return p >= n ? n - 1 : static_cast<int>(p);
-}
-
 GhostRecord clearedRecord() {
   GhostRecord r;
   if (st().variant == GhostVariant::Kavrel) r.UpdateDate = kUnknownDate;
@@ -553,7 +546,7 @@ int ResolveSurface(int ghost, int side, int n) {
       if (s.aliases[r - 1].Key == key) match = &s.aliases[r - 1];
     if (match) {
       const QStringList choices = match->Choices.split(QLatin1Char('|'));
-      const double v = nearest(choices[randomPosition(static_cast<int>(choices.size()))]);
+      const double v = nearest(choices[RandomPosition(static_cast<int>(choices.size()))]);
       // A choice outside every surface number simply finds no row.
       wanted = std::isfinite(v) && std::fabs(v) < 1e9 ? static_cast<int64_t>(v) : std::numeric_limits<int64_t>::min();
     }
@@ -638,6 +631,13 @@ QString MissingLines() { return st().missingLines; }
 void SetMissing(const QString& report, const QString& lines) {
   st().missingReport = report;
   st().missingLines = lines;
+}
+
+int RandomPosition(int n) {
+  if (n <= 0) return 0;
+  double p = std::floor(randomValue() * n);
+  if (!(p >= 0)) return 0;
+  return p >= n ? n - 1 : static_cast<int>(p);
 }
 
 }  // namespace mdlGhost

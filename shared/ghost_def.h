@@ -104,6 +104,8 @@ QString GhostErrorReport(int index);
 
 // Values in [0, 1); nullptr restores the default generator.
 void SetRandomSource(std::function<double()> source);
+// A uniform choice among n (integer part of random x n), from the source above.
+int RandomPosition(int n);
 
 // What the ghost list reader could not load; emptied with the table.
 QString MissingReport();
