@@ -1,0 +1,127 @@
+#include "sstp_window.h"
+
+#include "pelorin/sstp/charset.h"
+#include "pelorin/sstp/mdl_sstp.h"
+#include "pelorin/sstp/sstp_text.h"
+
+namespace mdlSSTP {
+namespace {
+
+struct WindowState {
+  platform::WindowHandle hooked = 0;
+  platform::MessageHandler previous;
+  MainFormHooks hooks;
+};
+
+WindowState& ws() {
+  static WindowState s;
+  return s;
+}
+
+int64_t passOn(const platform::WindowMessage& m) {
+  // A copy: the procedure may unhook or rehook the window while it runs.
+  const platform::MessageHandler previous = ws().previous;
+  if (previous) return previous(m);
+  return m.kind == platform::MessageKind::CopyData ? 1 : 0;
+}
+
+void call(const std::function<void()>& hook) {
+  if (hook) hook();
+}
+
+bool decodedSeparately(const QString& charset) {
+  return charset == QLatin1String("ISO-2022-JP") || charset == QLatin1String("EUC-JP") || charset == QLatin1String("UTF-8");
+}
+
+}  // namespace
+
+void SetMainFormHooks(MainFormHooks hooks) { ws().hooks = std::move(hooks); }
+const MainFormHooks& MainForm() { return ws().hooks; }
+
+bool HookSstpWindow(platform::WindowHandle window, platform::MessageHandler previous) {
+  WindowState& s = ws();
+  if (s.hooked != 0) return true;
+  if (!platform::isOwnWindow(window)) return false;
+  s.hooked = window;
+  s.previous = std::move(previous);
+  platform::setWindowHandler(window, SstpWndProc);
+  return true;
+}
+
+void UnhookSstpWindow() {
+  WindowState& s = ws();
+  if (s.hooked == 0) return;
+  platform::setWindowHandler(s.hooked, s.previous);
+  s.hooked = 0;
+}
+
+platform::WindowHandle HookedWindow() { return ws().hooked; }
+
+int64_t SstpWndProc(const platform::WindowMessage& m) {
+  using platform::MessageKind;
+  switch (m.kind) {
+    case MessageKind::CopyData:
+      ReceiveCopyData(m.payload);
+      return 1;
+    case MessageKind::Registered:
+      // Registered names compare as the desktop's atoms do: without regard to case.
+      if (platform::registeredName(m).compare(QString::fromUtf16(kSakuraMessageName), Qt::CaseInsensitive) != 0) return passOn(m);
+      if (m.wParam == kFmoChanged) call(ws().hooks.reloadFMOatSSP);
+      return 0;
+    case MessageKind::Plain:
+      break;
+  }
+  if (m.msg == kTrayCallback) {
+    if (m.lParam == kWmLButtonDown || m.lParam == kWmRButtonDown) {
+      const auto hook = ws().hooks.trayMouseDown;
+      if (hook) hook(m.lParam);
+    }
+    return 0;
+  }
+  if ((m.msg == kWmSysCommand && m.wParam == kScClose) || m.msg == kWmQueryEndSession) {
+    UnhookSstpWindow();
+    call(ws().hooks.QuicklyEnd);
+    return passOn(m);
+  }
+  if (m.msg == kWmSysCommand && m.wParam == kScMove) {
+    const int64_t result = passOn(m);
+    call(ws().hooks.SetWindowPosiston);
+    return result;
+  }
+  return passOn(m);
+}
+
+void ReceiveCopyData(const QByteArray& bytes) {
+  const QString ansi = mdlStrConv2Unicode::SjisToText(bytes);
+  const QString charset = GetHeaderValue(ansi, QStringLiteral("Charset:"));
+  // Any other charset decodes as Shift_JIS, which is the text in hand.
+  const QString text = decodedSeparately(charset) ? mdlStrConv2Unicode::DecodeByCharset(bytes, charset) : ansi;
+  const int32_t hwnd = HeaderNumber(GetHeaderValue(text, QStringLiteral("HWnd:")));
+  if (hwnd == 0) return;
+  QString response;
+  switch (MethodOf(text)) {
+    case SstpMethod::Script:
+      response = DoScriptRequest(text);
+      break;
+    case SstpMethod::Execute:
+      response = DoExecuteRequest(text);
+      break;
+    case SstpMethod::Unknown:
+      response = StatusResponse(kStatusNotImplemented);
+      break;
+  }
+  SendSstpResponse(hwnd, response);
+}
+
+void SendSstpResponse(int32_t hwnd, const QString& text) {
+  if (hwnd == 0) return;
+  platform::sendCopyData(hwnd, ws().hooked, kSstpDwData, ResponseBytes(text));
+}
+
+void ResetSstpWindow() {
+  WindowState& s = ws();
+  s.previous = {};
+  s.hooks = MainFormHooks{};
+}
+
+}  // namespace mdlSSTP
