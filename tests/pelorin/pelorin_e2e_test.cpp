@@ -1,0 +1,208 @@
+// The real pelorin executable in a temporary home and runtime folder, reached the way other
+// programs reach it: sstp-send, and a client window of this test process.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <optional>
+
+#include "platform/codepage.h"
+#include "platform/fmo_block.h"
+#include "platform/platform_support.h"
+#include "platform/window_endpoint.h"
+#include "shared/sstp_client.h"
+#include "test_support.h"
+
+using platform_testing::RuntimeDir;
+using platform_testing::spinUntil;
+
+namespace {
+
+const QString kPelorin = QStringLiteral(TEST_BIN_DIR "/pelorin");
+const QString kSend = QStringLiteral(TEST_BIN_DIR "/sstp-send");
+
+struct SendRun {
+  int exitCode = -1;
+  QString out;
+};
+
+SendRun sstpSend(const QStringList& args, const QByteArray& input = {}) {
+  QProcess p;
+  p.setProgram(kSend);
+  p.setArguments(args);
+  p.start();
+  EXPECT_TRUE(p.waitForStarted(5000));
+  p.write(input);
+  p.closeWriteChannel();
+  EXPECT_TRUE(spinUntil([&] { return p.state() == QProcess::NotRunning; }, 15000));
+  if (p.state() != QProcess::NotRunning) {
+    p.kill();
+    p.waitForFinished(5000);
+  }
+  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput())};
+}
+
+QString statusLine(const QString& response) { return response.section(QStringLiteral("\r\n"), 0, 0); }
+
+class PelorinRun : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    if (viewer_.state() != QProcess::NotRunning) {
+      viewer_.kill();
+      viewer_.waitForFinished(5000);
+    }
+  }
+
+  // Starts the viewer with `settings` lines in its settings file and waits until it is
+  // announced in the FMO.
+  void start(const QStringList& settings = {}) {
+    if (!settings.isEmpty()) home_.write(QStringLiteral("pl-set.ini"), settings.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    viewer_.setProgram(kPelorin);
+    viewer_.setArguments({QStringLiteral("--home"), home_.path()});
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    viewer_.setProcessEnvironment(env);
+    viewer_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    viewer_.start();
+    ASSERT_TRUE(viewer_.waitForStarted(5000));
+    ASSERT_TRUE(spinUntil([&] {
+      if (!mdlSstpClient::ReadFMOEntries()) return false;
+      return mdlSstpClient::GetFMOEntry(1).Name == QStringLiteral("ＰＬたん");
+    }));
+    hwnd_ = mdlSstpClient::GetFMOEntry(1).HWnd;
+    ASSERT_NE(hwnd_, 0);
+  }
+
+  // A request from a client window of this process; the response that came back, if any.
+  std::optional<QString> request(const QByteArray& bytes, int waitMs = 2000) {
+    std::optional<QString> response;
+    platform::WindowEndpoint client([&](const platform::WindowMessage& m) -> int64_t {
+      if (m.kind == platform::MessageKind::CopyData && m.dwData == 9801) {
+        QByteArray b = m.payload;
+        if (b.endsWith('\0')) b.chop(1);
+        response = platform::fromCp932(b);
+      }
+      return 1;
+    });
+    QByteArray payload = bytes;
+    payload.replace("%HWND%", QByteArray::number(client.handle()));
+    EXPECT_EQ(platform::sendCopyData(hwnd_, client.handle(), 9801, payload), 1);
+    spinUntil([&] { return response.has_value(); }, waitMs);
+    return response;
+  }
+
+  QString execute(const QString& command) {
+    return request(platform::toCp932(QStringLiteral("EXECUTE SSTP/1.4\r\nCommand: ") + command +
+                                      QStringLiteral("\r\nHWnd: %HWND%\r\nCharset: Shift_JIS\r\n")))
+        .value_or(QString());
+  }
+
+  RuntimeDir runtime_;
+  testing_support::TempHome home_;
+  QProcess viewer_;
+  int32_t hwnd_ = 0;
+};
+
+TEST_F(PelorinRun, AnswersSendAndQueuesTheScript) {
+  start();
+  SendRun r = sstpSend({QStringLiteral("\\h\\s[5]こんにちは")});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, QStringLiteral("SSTP/1.4 200 OK\r\n\r\n"));
+  // "\h\s[5]こんにちは\e": 2 + 5 + 10 + 2 bytes in Shift_JIS.
+  EXPECT_EQ(execute(QStringLiteral("GetQueue")), QStringLiteral("SSTP/1.4 200 OK\r\n1\r\n19\r\n\r\n"));
+}
+
+TEST_F(PelorinRun, ExecuteCommands) {
+  start();
+  EXPECT_EQ(execute(QStringLiteral("GetName")), QStringLiteral("SSTP/1.4 200 OK\r\nＰＬたん\r\n\r\n"));
+  EXPECT_EQ(execute(QStringLiteral("GetNames")), QStringLiteral("SSTP/1.4 200 OK\r\nＰＬたん\r\nＰＬたん\r\n\r\n"));
+  EXPECT_TRUE(execute(QStringLiteral("GetVersion")).startsWith(QStringLiteral("SSTP/1.4 200 OK\r\nPELORIN Ver. R")));
+  EXPECT_EQ(execute(QStringLiteral("getname")), QStringLiteral("SSTP/1.4 501 Not Implemented\r\n\r\n"));
+  const QString status = execute(QStringLiteral("GetServerStatus"));
+  EXPECT_TRUE(status.contains(QStringLiteral("\r\nX-PL-PLGSettingFile: ") + home_.path() + QStringLiteral("ghost.txt\r\n")));
+  EXPECT_TRUE(status.contains(QStringLiteral("\r\nX-PL-MainFmoName: Sakura\r\n")));
+}
+
+TEST_F(PelorinRun, RequestsWithoutWindowOrKnownMethod) {
+  start();
+  // No "HWnd:": dropped without a response.
+  EXPECT_FALSE(request(platform::toCp932(QStringLiteral("SEND SSTP/1.4\r\nScript: x\r\n")), 500));
+  EXPECT_EQ(request("GIVE SSTP/1.4\r\nHWnd: %HWND%\r\n").value_or(QString()),
+            QStringLiteral("SSTP/1.4 501 Not Implemented\r\n\r\n"));
+  EXPECT_EQ(request("send SSTP/1.4\r\nHWnd: %HWND%\r\nScript: x\r\n").value_or(QString()),
+            QStringLiteral("SSTP/1.4 501 Not Implemented\r\n\r\n"));
+  // A cut EUC-JP character: the viewer says so in a talk, the request gets no response.
+  EXPECT_FALSE(request("SEND SSTP/1.4\r\nHWnd: %HWND%\r\nCharset: EUC-JP\r\nScript: \xa4", 500));
+  EXPECT_EQ(execute(QStringLiteral("GetQueue")), QStringLiteral("SSTP/1.4 200 OK\r\n0\r\n0\r\n\r\n"));
+}
+
+TEST_F(PelorinRun, DecodesEveryCharset) {
+  start();
+  const QString script = QStringLiteral("今日はｶﾀｶﾅもＯＫ");
+  qint64 bytes = 0;
+  for (const char* charset : {"UTF-8", "Shift_JIS", "EUC-JP", "ISO-2022-JP"}) {
+    if (QByteArray(charset) == "ISO-2022-JP") continue;  // half-width katakana has no place there
+    SendRun r = sstpSend({QStringLiteral("--charset"), QString::fromLatin1(charset), script});
+    EXPECT_EQ(r.exitCode, 0) << charset;
+    bytes += platform::cp932Width(script) + 2;
+  }
+  SendRun r = sstpSend({QStringLiteral("--charset"), QStringLiteral("ISO-2022-JP"), QStringLiteral("漢字とかな")});
+  EXPECT_EQ(r.exitCode, 0);
+  bytes += 10 + 2;
+  // The queue counts the scripts' Shift_JIS bytes, so a wrong decoding shows here.
+  EXPECT_EQ(execute(QStringLiteral("GetQueue")), QStringLiteral("SSTP/1.4 200 OK\r\n4\r\n") + QString::number(bytes) + QStringLiteral("\r\n\r\n"));
+}
+
+TEST_F(PelorinRun, FullRingAndBufferOffAnswer409) {
+  start();
+  for (int i = 0; i < 32; ++i)
+    ASSERT_EQ(statusLine(request("SEND SSTP/1.4\r\nHWnd: %HWND%\r\nScript: x\r\n").value_or(QString())),
+              QStringLiteral("SSTP/1.4 200 OK"))
+        << i;
+  SendRun r = sstpSend({QStringLiteral("one too many")});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(statusLine(r.out), QStringLiteral("SSTP/1.4 409 Conflict"));
+}
+
+TEST_F(PelorinRun, WithoutTheBufferOneScriptWaitsAtATime) {
+  start({QStringLiteral("UseSSTPBuffer=0")});
+  EXPECT_EQ(sstpSend({QStringLiteral("first")}).exitCode, 0);
+  SendRun r = sstpSend({QStringLiteral("second")});
+  EXPECT_EQ(statusLine(r.out), QStringLiteral("SSTP/1.4 409 Conflict"));
+}
+
+TEST_F(PelorinRun, QuietLockOfAnotherWindowRefuses) {
+  start();
+  EXPECT_EQ(execute(QStringLiteral("Quiet")), QStringLiteral("SSTP/1.4 200 OK\r\n\r\n"));
+  SendRun r = sstpSend({QStringLiteral("locked out")});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(statusLine(r.out), QStringLiteral("SSTP/1.4 420 Refuse"));
+  EXPECT_EQ(execute(QStringLiteral("Restore")), QStringLiteral("SSTP/1.4 200 OK\r\n\r\n"));
+  EXPECT_EQ(sstpSend({QStringLiteral("welcome again")}).exitCode, 0);
+}
+
+TEST_F(PelorinRun, SenderActionsTakeTheTimeCriticalSlot) {
+  start();
+  EXPECT_EQ(sstpSend({QStringLiteral("--sender"), QStringLiteral("SexyFont Plug-in 2000"), QStringLiteral("hi")}).exitCode, 0);
+  EXPECT_EQ(sstpSend({QStringLiteral("--sender"), QStringLiteral("plain"), QStringLiteral("hi")}).exitCode, 0);
+  // Only the plain sender's script waits in the ring.
+  EXPECT_EQ(execute(QStringLiteral("GetQueue")), QStringLiteral("SSTP/1.4 200 OK\r\n1\r\n4\r\n\r\n"));
+}
+
+TEST_F(PelorinRun, EndsCleanlyAndWithdrawsItself) {
+  start();
+  const QString endpoint = runtime_.sakura() + QStringLiteral("/wnd/") + QString::number(hwnd_);
+  ASSERT_TRUE(QFileInfo::exists(endpoint));
+  viewer_.terminate();
+  ASSERT_TRUE(viewer_.waitForFinished(5000));
+  EXPECT_EQ(viewer_.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(viewer_.exitCode(), 0);
+  EXPECT_FALSE(QFileInfo::exists(endpoint));
+  // Nobody else held the block, so with the viewer's entries gone it is gone too.
+  EXPECT_FALSE(platform::readFmoBlock(QStringLiteral("Sakura")).has_value());
+  EXPECT_TRUE(QFileInfo::exists(home_.file(QStringLiteral("pl-set.ini"))));
+}
+
+}  // namespace
