@@ -2,6 +2,7 @@
 // The client half of Direct SSTP: reads the FMO block in which mascot programs announce their
 // ghosts, builds SEND and EXECUTE requests, and delivers request texts as copy-data messages.
 // Melodane, Vemmick and Ferrund carry it; their small differences are the variant.
+#include "shared/fmo_entry.h"
 #include <QString>
 
 #include <cstdint>
@@ -11,13 +12,7 @@ namespace mdlSstpClient {
 constexpr int kMaxFMOEntries = 512;
 constexpr uint32_t kSstpDwData = 9801;
 
-struct FMOEntry {
-  QString Id;
-  int32_t HWnd = 0;
-  QString Name;
-  QString KeroName;
-  bool operator==(const FMOEntry&) const = default;
-};
+using FMOEntry = ::FMOEntry;
 
 enum class ClientVariant {
   Melodane,  // "Marker:" and the request summary; 1025 lines read

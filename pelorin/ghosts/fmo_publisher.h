@@ -1,6 +1,7 @@
 #pragma once
 // Pelorin's entries in the FMO: the shared block through which SSTP clients find the viewer's
 // window and its ghosts. Other programs' entries in the block are kept as they are.
+#include "shared/fmo_entry.h"
 #include <QString>
 #include <QStringList>
 
@@ -20,13 +21,7 @@ inline constexpr int kMaxForeignEntries = 512;
 inline constexpr int kTextBytes = 65532;
 inline constexpr uint32_t kSizeField = 65536;
 
-// One ghost of one program as announced in a block.
-struct FMOEntry {
-  QString Id;
-  int32_t HWnd = 0;
-  QString Name;
-  QString KeroName;
-};
+using FMOEntry = ::FMOEntry;
 
 struct ReadResult {
   bool ok = false;

@@ -29,19 +29,8 @@ struct SendRun {
 };
 
 SendRun sstpSend(const QStringList& args, const QByteArray& input = {}) {
-  QProcess p;
-  p.setProgram(kSend);
-  p.setArguments(args);
-  p.start();
-  EXPECT_TRUE(p.waitForStarted(5000));
-  p.write(input);
-  p.closeWriteChannel();
-  EXPECT_TRUE(spinUntil([&] { return p.state() == QProcess::NotRunning; }, 15000));
-  if (p.state() != QProcess::NotRunning) {
-    p.kill();
-    p.waitForFinished(5000);
-  }
-  return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput())};
+  const platform_testing::ProcessRun r = platform_testing::runProcess(kSend, args, input);
+  return {r.exitCode, QString::fromUtf8(r.out)};
 }
 
 QString statusLine(const QString& response) { return response.section(QStringLiteral("\r\n"), 0, 0); }

@@ -54,6 +54,36 @@ bool spinUntil(Pred done, int timeoutMs = 10000) {
   return true;
 }
 
+// What a program run to its end printed and returned (-1 when it crashed or hung).
+struct ProcessRun {
+  int exitCode = -1;
+  QByteArray out;
+  QByteArray err;
+};
+
+// Runs `program` to its end while this process keeps serving its own sockets, so that the
+// program may send to windows of this process.
+inline ProcessRun runProcess(const QString& program, const QStringList& args, const QByteArray& input = {},
+                             int timeoutMs = 15000) {
+  QProcess p;
+  p.setProgram(program);
+  p.setArguments(args);
+  p.start();
+  EXPECT_TRUE(p.waitForStarted(5000)) << program.toStdString();
+  p.write(input);
+  p.closeWriteChannel();
+  EXPECT_TRUE(spinUntil([&] { return p.state() == QProcess::NotRunning; }, timeoutMs)) << program.toStdString() << " did not end";
+  if (p.state() != QProcess::NotRunning) {
+    p.kill();
+    p.waitForFinished(5000);
+  }
+  ProcessRun r;
+  r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  r.out = p.readAllStandardOutput();
+  r.err = p.readAllStandardError();
+  return r;
+}
+
 // The helper program platform_test_peer in a second process.
 class Peer {
  public:

@@ -20,31 +20,10 @@ using platform_testing::spinUntil;
 const QString kSendProgram = QStringLiteral(TEST_BIN_DIR "/sstp-send");
 const QString kMascotProgram = QStringLiteral(TEST_BIN_DIR "/sstp_test_mascot");
 
-struct SendResult {
-  int exitCode = -1;
-  QByteArray out;
-  QByteArray err;
-};
+using SendResult = platform_testing::ProcessRun;
 
-// Runs sstp-send while this process keeps serving its own sockets.
 SendResult runSend(const QStringList& args, const QByteArray& input = {}) {
-  QProcess p;
-  p.setProgram(kSendProgram);
-  p.setArguments(args);
-  p.start();
-  EXPECT_TRUE(p.waitForStarted(5000));
-  p.write(input);
-  p.closeWriteChannel();
-  EXPECT_TRUE(spinUntil([&] { return p.state() == QProcess::NotRunning; }, 15000)) << "sstp-send did not end";
-  if (p.state() != QProcess::NotRunning) {
-    p.kill();
-    p.waitForFinished(5000);
-  }
-  SendResult r;
-  r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-  r.out = p.readAllStandardOutput();
-  r.err = p.readAllStandardError();
-  return r;
+  return platform_testing::runProcess(kSendProgram, args, input);
 }
 
 struct Delivery {
