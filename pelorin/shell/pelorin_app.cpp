@@ -31,6 +31,8 @@ int runPelorin(int& argc, char** argv) {
   const mdlSettings::SettingsRecord settings = mdlSettings::GetSettings();
 
   frmMain window;
+  // From here on a kill or a logout ends the run orderly, even during start-up.
+  platform::onTerminationSignal([&window] { window.QuicklyEnd(); });
   QString error;
   if (!window.InstallEndpoint(&error)) {
     // Without its endpoint no program can reach the viewer; say why instead of running deaf.
@@ -50,7 +52,6 @@ int runPelorin(int& argc, char** argv) {
   mdlFMO::RefreshFMO();
 
   window.show();
-  platform::onTerminationSignal([&window] { window.QuicklyEnd(); });
   const int code = QApplication::exec();
 
   window.ShutdownViewer();
