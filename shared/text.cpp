@@ -100,16 +100,18 @@ double leadingNumber(QStringView s) {
     QChar k = s[i + 1].toUpper();
     int base = k == QLatin1Char('H') ? 16 : k == QLatin1Char('O') ? 8 : 0;
     if (base) {
-      qint64 v = 0;
+      // Sixteen hex digits fill all 64 bits: unsigned arithmetic, read back as signed.
+      quint64 u = 0;
       int n = 0;
       for (i += 2; i < s.size() && n < 16; ++i) {
         if (isValSkip(s[i])) continue;
         int d = QChar(s[i]).toUpper().unicode();
         d = (d >= '0' && d <= '9') ? d - '0' : (d >= 'A' && d <= 'F') ? d - 'A' + 10 : 99;
         if (d >= base) break;
-        v = v * base + d;
+        u = u * base + static_cast<quint64>(d);
         ++n;
       }
+      qint64 v = static_cast<qint64>(u);
       // Like the classic reader, four hex digits are a 16-bit value.
       if (base == 16 && n <= 4 && v > 0x7FFF) v -= 0x10000;
       return static_cast<double>(v);

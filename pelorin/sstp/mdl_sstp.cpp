@@ -11,6 +11,7 @@
 #include "platform/codepage.h"
 #include "platform/window_endpoint.h"
 #include "shared/ghost_def.h"
+#include "shared/mdl_func.h"
 #include "shared/text.h"
 
 #ifndef PELORIN_VERSION_MAJOR
@@ -90,10 +91,37 @@ void applySenderActions(ScriptRequest& r, bool& timeCritical) {
   }
 }
 
+// Digit 1 of the sender's actions: its records go to the time-critical slot.
+bool timeCriticalSender(const QString& sender) {
+  for (const SenderAction& a : st().senderActions)
+    if (senderMatches(sender, a.Name) && digitOn(a.Flags[0])) return true;
+  return false;
+}
+
+// No room for another record: the ring is full, or without the buffer one already waits.
+bool ringFull(const State& s) { return s.useBuffer ? nextSlot(s.ringHead) == s.ringTail : s.ringHead != s.ringTail; }
+
 // Removes CR LF pairs until none is left, so that removing one cannot join a CR and an LF
 // into a new line break.
 QString withoutLineBreaks(QString s) {
   while (s.contains(crlf())) s.remove(crlf());
+  return s;
+}
+
+// The placeholder steps pair backslashes from the left, but a tag that takes the next character
+// as its argument ("\w", "\s", "\q") may take the first backslash of an escape and leave the tag
+// behind it whole. Such tags, as the script reader sees them, are escaped once more.
+QString escapeTagsStillRead(QString s) {
+  if (!s.contains(QLatin1String("\\-")) && !s.contains(QLatin1String("\\M"))) return s;
+  int32_t position = 0;
+  while (position < s.size()) {
+    const int32_t start = position;
+    const mdlFunc::ScriptToken t = mdlFunc::ReadScriptToken(s, position);
+    if (t.tag == QLatin1String("\\-") || t.tag == QLatin1String("\\M")) {
+      s.insert(start, QLatin1Char('\\'));
+      position = start + 2;  // on the escape's second backslash; what the tag read is read again
+    }
+  }
   return s;
 }
 
@@ -106,7 +134,8 @@ QString SanitizeScript(const QString& script) {
   s = TrimSpaces(s.replace(QLatin1String("\\\\"), QLatin1String("\t")));
   s = TrimSpaces(s.replace(QLatin1String("\\-"), QLatin1String("\\\\-")));
   s = TrimSpaces(s.replace(QLatin1String("\\M"), QLatin1String("\\\\M")));
-  return TrimSpaces(s.replace(QLatin1String("\t"), QLatin1String("\\\\")));
+  s = TrimSpaces(s.replace(QLatin1String("\t"), QLatin1String("\\\\")));
+  return escapeTagsStillRead(s);
 }
 
 QString DoScriptRequest(const QString& request) {
@@ -124,6 +153,8 @@ QString DoScriptRequest(const QString& request) {
   if (!r.Script.endsWith(QLatin1String("\\e")) || r.Script.endsWith(QLatin1String("\\\\e"))) r.Script += QLatin1String("\\e");
 
   r.Sender = GetHeaderValue(text, QStringLiteral("Sender:"));
+  // A record that will find no room is refused before the rest of it is built.
+  if (!timeCriticalSender(r.Sender) && ringFull(s)) return StatusResponse(kStatusConflict);
   const QString marker = GetHeaderValue(text, QStringLiteral("Marker:"));
   r.Marker = marker.isEmpty() ? r.Sender : QStringLiteral(u"◆-") + marker;
   r.RecvTime = receiveTime();
@@ -149,11 +180,9 @@ QString DoScriptRequest(const QString& request) {
   if (timeCritical) {
     s.timeCritical = r;
   } else {
-    const int16_t next = nextSlot(s.ringHead);
-    const bool full = s.useBuffer ? next == s.ringTail : s.ringHead != s.ringTail;
-    if (full) return StatusResponse(kStatusConflict);
-    s.ringHead = next;
-    s.ring[next] = r;
+    if (ringFull(s)) return StatusResponse(kStatusConflict);
+    s.ringHead = nextSlot(s.ringHead);
+    s.ring[s.ringHead] = r;
   }
 
   if (s.logSink) s.logSink(r);
