@@ -92,25 +92,26 @@ int64_t SstpWndProc(const platform::WindowMessage& m) {
 }
 
 void ReceiveCopyData(const QByteArray& bytes) {
+  const SstpAnswer answer = answerCopyData(bytes);
+  SendSstpResponse(answer.hwnd, answer.response);
+}
+
+SstpAnswer answerCopyData(const QByteArray& bytes) {
   const QString ansi = mdlStrConv2Unicode::SjisToText(bytes);
   const QString charset = GetHeaderValue(ansi, QStringLiteral("Charset:"));
   // Any other charset decodes as Shift_JIS, which is the text in hand.
   const QString text = decodedSeparately(charset) ? mdlStrConv2Unicode::DecodeByCharset(bytes, charset) : ansi;
   const int32_t hwnd = HeaderNumber(GetHeaderValue(text, QStringLiteral("HWnd:")));
-  if (hwnd == 0) return;
-  QString response;
+  if (hwnd == 0) return {};
   switch (MethodOf(text)) {
     case SstpMethod::Script:
-      response = DoScriptRequest(text);
-      break;
+      return {hwnd, DoScriptRequest(text)};
     case SstpMethod::Execute:
-      response = DoExecuteRequest(text);
-      break;
+      return {hwnd, DoExecuteRequest(text)};
     case SstpMethod::Unknown:
-      response = StatusResponse(kStatusNotImplemented);
       break;
   }
-  SendSstpResponse(hwnd, response);
+  return {hwnd, StatusResponse(kStatusNotImplemented)};
 }
 
 void SendSstpResponse(int32_t hwnd, const QString& text) {

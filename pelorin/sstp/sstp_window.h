@@ -48,6 +48,13 @@ int64_t SstpWndProc(const platform::WindowMessage& m);
 
 // One Direct SSTP request: decoded, handled and answered.
 void ReceiveCopyData(const QByteArray& bytes);
+// What ReceiveCopyData does short of sending: the request decoded and handled, and its
+// response with the window it goes to (window 0 and no response when it names none).
+struct SstpAnswer {
+  int32_t hwnd = 0;
+  QString response;
+};
+SstpAnswer answerCopyData(const QByteArray& bytes);
 // Completes `text` (CR LF, NUL) and sends it by copy data to `hwnd` (nothing for 0).
 void SendSstpResponse(int32_t hwnd, const QString& text);
 
