@@ -34,13 +34,6 @@ State& state() {
 
 int linesPerRead() { return state().variant == ClientVariant::Vemmick ? 1045 : 1025; }
 
-QString trimSpaces(QStringView s) {
-  qsizetype b = 0, e = s.size();
-  while (b < e && s[b] == QLatin1Char(' ')) ++b;
-  while (e > b && s[e - 1] == QLatin1Char(' ')) --e;
-  return s.mid(b, e - b).toString();
-}
-
 // The block's text up to its last CR LF, cut at its first NUL. The bytes NUL, CR and LF are
 // never part of a two-byte character of code page 932 and always decode as themselves, so the
 // text can be cut before it is decoded.
@@ -81,7 +74,7 @@ QString withCrLf(const QStringList& lines) {
 }
 
 QString closedScript(const QString& script) {
-  QString s = trimSpaces(script);
+  QString s = text::trimSpaces(script);
   if (!s.endsWith(QLatin1String("\\e"))) s += QLatin1String("\\e");
   return s;
 }
@@ -120,7 +113,7 @@ bool ReadFMOEntries() {
     const QStringView value = sep < 0 ? QStringView() : line.mid(sep + 1);
     FMOEntry& e = s.entries[++s.count];
     e = FMOEntry();
-    e.Id = trimSpaces(key.first(std::max<qsizetype>(0, key.size() - 5)));
+    e.Id = text::trimSpaces(key.first(std::max<qsizetype>(0, key.size() - 5)));
     e.HWnd = text::readInt32(value, 0);
   }
   for (int i = 1; i <= s.count; ++i) {
@@ -161,7 +154,7 @@ bool SendScriptRequest(QString& script, QString ifGhost, const QString& sender, 
   if (!ifGhost.isEmpty()) before << QStringLiteral("IfGhost: ") + ifGhost;
   if (!asGhost.isEmpty()) {
     before << QStringLiteral("AsGhost: ") + asGhost;
-    before << QStringLiteral("X-Bottle-IfGhost: ") + trimSpaces(asGhost.section(QLatin1Char(','), 0, 0));
+    before << QStringLiteral("X-Bottle-IfGhost: ") + text::trimSpaces(asGhost.section(QLatin1Char(','), 0, 0));
   }
   QStringList after{QStringLiteral("HWnd: ") + handleText(s.clientWindow)};
   if (melodane) after << QStringLiteral("Marker: Melodane");

@@ -14,6 +14,13 @@ QString trimBlanks(QStringView s) {
   return s.mid(b, e - b).toString();
 }
 
+QString trimSpaces(QStringView s) {
+  qsizetype b = 0, e = s.size();
+  while (b < e && s[b] == QLatin1Char(' ')) ++b;
+  while (e > b && s[e - 1] == QLatin1Char(' ')) --e;
+  return s.mid(b, e - b).toString();
+}
+
 namespace {
 
 bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }

@@ -10,6 +10,8 @@ namespace text {
 // Blanks are the space and the tab; other white space (the full-width space among it) is text.
 bool isBlank(QChar c);
 QString trimBlanks(QStringView s);
+// Spaces (U+0020) alone, as the SSTP text trims its values; tabs stay.
+QString trimSpaces(QStringView s);
 
 // The leading numeric part of a text, as the classic Val reads it: blanks anywhere are
 // skipped, then a sign, digits, a fraction and an exponent ("&H" and "&O" prefixes read

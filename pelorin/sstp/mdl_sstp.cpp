@@ -128,13 +128,13 @@ QString escapeTagsStillRead(QString s) {
 }  // namespace
 
 QString SanitizeScript(const QString& script) {
-  QString s = TrimSpaces(QString(script).remove(crlf()));
-  s = TrimSpaces(s.remove(QLatin1Char('\t')));
+  QString s = text::trimSpaces(QString(script).remove(crlf()));
+  s = text::trimSpaces(s.remove(QLatin1Char('\t')));
   // Escaped backslashes are parked as tabs so that "\\-" is not taken for a quit tag.
-  s = TrimSpaces(s.replace(QLatin1String("\\\\"), QLatin1String("\t")));
-  s = TrimSpaces(s.replace(QLatin1String("\\-"), QLatin1String("\\\\-")));
-  s = TrimSpaces(s.replace(QLatin1String("\\M"), QLatin1String("\\\\M")));
-  s = TrimSpaces(s.replace(QLatin1String("\t"), QLatin1String("\\\\")));
+  s = text::trimSpaces(s.replace(QLatin1String("\\\\"), QLatin1String("\t")));
+  s = text::trimSpaces(s.replace(QLatin1String("\\-"), QLatin1String("\\\\-")));
+  s = text::trimSpaces(s.replace(QLatin1String("\\M"), QLatin1String("\\\\M")));
+  s = text::trimSpaces(s.replace(QLatin1String("\t"), QLatin1String("\\\\")));
   return escapeTagsStillRead(s);
 }
 
@@ -190,12 +190,12 @@ QString DoScriptRequest(const QString& request) {
 }
 
 void SendLocalScript(const QString& script, const QString& sender, const QString& ifghost) {
-  const QString body = SanitizeScript(TrimSpaces(QString(script).replace(crlf(), QLatin1String("\\n"))));
+  const QString body = SanitizeScript(text::trimSpaces(QString(script).replace(crlf(), QLatin1String("\\n"))));
   if (body.isEmpty()) return;
   const QStringList lines = {
       QStringLiteral("SEND SSTP/1.4"),
-      QStringLiteral("Sender: ") + TrimSpaces(withoutLineBreaks(sender)),
-      QStringLiteral("IfGhost: ") + TrimSpaces(withoutLineBreaks(ifghost)),
+      QStringLiteral("Sender: ") + text::trimSpaces(withoutLineBreaks(sender)),
+      QStringLiteral("IfGhost: ") + text::trimSpaces(withoutLineBreaks(ifghost)),
       QStringLiteral("Script: ") + body,
   };
   const QString request = lines.join(crlf()) + crlf();
@@ -263,9 +263,9 @@ void LoadSenderActions(const QString& text) {
     const qsizetype n = piece.size();
     if (n <= 6) continue;
     if (piece[n - 6] == QLatin1Char(':')) {
-      table.push_back({TrimSpaces(QStringView(piece).left(n - 6)), piece.right(5) + QStringLiteral("000")});
+      table.push_back({text::trimSpaces(QStringView(piece).left(n - 6)), piece.right(5) + QStringLiteral("000")});
     } else if (n >= 9 && piece[n - 9] == QLatin1Char(':')) {
-      table.push_back({TrimSpaces(QStringView(piece).left(n - 9)), piece.right(8)});
+      table.push_back({text::trimSpaces(QStringView(piece).left(n - 9)), piece.right(8)});
     }
   }
   st().senderActions = std::move(table);

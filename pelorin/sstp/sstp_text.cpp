@@ -5,13 +5,6 @@
 
 namespace mdlSSTP {
 
-QString TrimSpaces(QStringView s) {
-  qsizetype b = 0, e = s.size();
-  while (b < e && s[b] == QLatin1Char(' ')) ++b;
-  while (e > b && s[e - 1] == QLatin1Char(' ')) --e;
-  return s.mid(b, e - b).toString();
-}
-
 QString GetHeaderValue(const QString& text, const QString& name) {
   const QString crlf = QString::fromUtf16(kCrLf);
   const qsizetype at = text.indexOf(crlf + name);
@@ -19,7 +12,7 @@ QString GetHeaderValue(const QString& text, const QString& name) {
   const qsizetype start = at + 2 + name.size();
   const qsizetype end = text.indexOf(crlf, start);
   if (end < 0) return QString();
-  return TrimSpaces(QStringView(text).mid(start, end - start));
+  return text::trimSpaces(QStringView(text).mid(start, end - start));
 }
 
 int32_t HeaderNumber(const QString& value) { return text::toInt32(text::leadingNumber(value)).value_or(0); }

@@ -37,7 +37,4 @@ QString StatusResponse(const char16_t* status);
 // page 932.
 QByteArray ResponseBytes(const QString& response);
 
-// Spaces (U+0020 only) removed at both ends; tabs stay.
-QString TrimSpaces(QStringView s);
-
 }  // namespace mdlSSTP

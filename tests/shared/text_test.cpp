@@ -58,6 +58,11 @@ TEST(Text, TrimBlanksKeepsFullWidthSpace) {
   EXPECT_EQ(text::trimBlanks(u"\u3000x\u3000"), QString::fromUtf16(u"\u3000x\u3000"));
 }
 
+TEST(Text, TrimSpacesLeavesTabs) {
+  EXPECT_EQ(text::trimSpaces(u"  \tvalue\t  "), QStringLiteral("\tvalue\t"));
+  EXPECT_EQ(text::trimSpaces(u"   "), QString());
+}
+
 TEST(Text, ProperCase) {
   EXPECT_EQ(text::properCase(u"fmo"), QStringLiteral("Fmo"));
   EXPECT_EQ(text::properCase(u"FMO privdir"), QStringLiteral("Fmo Privdir"));
