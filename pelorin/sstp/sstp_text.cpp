@@ -15,7 +15,7 @@ QString GetHeaderValue(const QString& text, const QString& name) {
   return text::trimSpaces(QStringView(text).mid(start, end - start));
 }
 
-int32_t HeaderNumber(const QString& value) { return text::toInt32(text::leadingNumber(value)).value_or(0); }
+int32_t HeaderNumber(const QString& value) { return text::readInt32(value, 0); }
 
 SstpMethod MethodOf(const QString& text) {
   if (text.startsWith(QLatin1String("NOTIFY")) || text.startsWith(QLatin1String("SEND"))) return SstpMethod::Script;
