@@ -1,6 +1,11 @@
 #include "clock.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <time.h>
+
+#include <algorithm>
 
 namespace platform {
 namespace {
@@ -15,6 +20,16 @@ uint32_t SystemClock::tickMs() {
 }
 
 QDateTime SystemClock::now() { return QDateTime::currentDateTime(); }
+
+void SystemClock::pause(uint32_t ms) {
+  const uint32_t start = tickMs();
+  for (;;) {
+    if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
+    const uint32_t elapsed = tickMs() - start;
+    if (elapsed >= ms) break;
+    QThread::msleep(std::min<uint32_t>(ms - elapsed, 2));
+  }
+}
 
 Clock& clock() { return *g_clock; }
 void setClock(Clock* c) { g_clock = c ? c : &g_system; }
