@@ -1,0 +1,21 @@
+#pragma once
+// Pelorin's own pictures: the sprite sheet of its built-in ghost (ＰＬたん and うにゅうモドキ)
+// and the small logo in the window's corner. Everything is drawn in code at start-up.
+#include <QImage>
+
+namespace builtinArt {
+
+inline constexpr int kCellWidth = 48;
+inline constexpr int kCellHeight = 64;
+inline constexpr int kSpriteCount = 13;
+inline constexpr int kCellsPerRow = 4;
+
+}  // namespace builtinArt
+
+// Sprites 0-9 and 12 are ＰＬたん (whole cell), 10 and 11 うにゅうモドキ (lower 48 x 48 of the cell).
+QImage BuiltInSpriteSheet();
+
+// The logo is drawn in two steps: LogoMask() ORed over the background (white where the logo
+// is, black elsewhere), then LogoImage() ANDed (the logo's colours, white elsewhere).
+QImage LogoImage();
+QImage LogoMask();
