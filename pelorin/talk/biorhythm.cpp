@@ -1,9 +1,16 @@
 #include "biorhythm.h"
 
+#include <QLineF>
+#include <QPainter>
+#include <QRectF>
+
 #include <cmath>
+#include <initializer_list>
 #include <limits>
+#include <utility>
 
 #include "platform/clock.h"
+#include "shared/picture_box.h"
 #include "shared/text.h"
 
 namespace mdlBiorhythm {
@@ -19,6 +26,28 @@ QString fullWidthDigits(int n) {
 }
 
 int sign(int v) { return (v > 0) - (v < 0); }
+
+// Curve colours, in the order of kCycles.
+const QColor kCycleColors[3] = {QColor(255, 0, 0), QColor(0, 200, 0), QColor(0, 0, 255)};
+const QColor kGridColor(222, 222, 222);
+const QColor kGraphTextColor(120, 120, 120);
+// Size 8 at 96 dots per inch, so the graph looks the same whatever the screen says.
+constexpr int kGraphFontPixels = 11;
+
+int roundCoord(double v) { return static_cast<int>(std::lround(v)); }
+
+// Lines between fractional points straight into the back buffer, without smoothing so every
+// pixel keeps its exact colour; the painter is closed again before the area is shown.
+void drawLines(PictureBox& area, std::initializer_list<std::pair<QLineF, QColor>> lines) {
+  {
+    QPainter p(&area.image());
+    for (const auto& [l, c] : lines) {
+      p.setPen(QPen(c, 1));
+      p.drawLine(l);
+    }
+  }
+  area.update();
+}
 
 }  // namespace
 
@@ -69,6 +98,73 @@ QString BiorhythmTalk(const QDate& birthday) {
     talk += QStringLiteral(u"の要注意日です。\\w4\\w8\\n‥‥以上、\\w4バイオリズムでした。\\e");
   }
   return talk;
+}
+
+void DrawBiorhythmGraph(PictureBox& area, const QDate& birthday, const QDate& today) {
+  platform::Clock& clock = platform::clock();
+  const int32_t days = static_cast<int32_t>(birthday.daysTo(today));
+  const double w = area.scaleWidth();
+  const double h = area.scaleHeight();
+  const double sx = (w - 70) / 240;
+  const double sy = (h - 20) / 100;
+  const double right = 60 + 240 * sx;
+  const auto valueY = [sy](int v) { return 5 + sy * (1000 - v) * 0.1; };
+
+  // The whole font is kept, so a fractional or pixel size comes back exactly as it was.
+  const QFont savedFont = area.drawFont();
+  const QColor savedColor = area.foreColor();
+  QFont graphFont = savedFont;
+  graphFont.setPixelSize(kGraphFontPixels);
+  area.setDrawFont(graphFont);
+  area.setForeColor(kGraphTextColor);
+
+  area.fillBox(0, 0, roundCoord(w), roundCoord(h), QColor(255, 255, 255));
+
+  {
+    QPainter p(&area.image());
+    p.setPen(QPen(kGridColor, 1));
+    p.drawRect(QRectF(QPointF(60, 4), QPointF(right, 6 + 100 * sy)));
+    p.drawLine(QLineF(60, 6 + 50 * sy, right, 6 + 50 * sy));
+    for (int i = 1; i <= 10; ++i) p.drawLine(QLineF(60 + 24 * sx * i, 5, 60 + 24 * sx * i, 5 + 100 * sy));
+  }
+  area.update();
+  for (int i = 1; i <= 10; ++i) {
+    const QString day = QString::number(today.addDays(i - 4).day()).rightJustified(2, QLatin1Char(' '));
+    area.print(roundCoord(50 + (24 * i - 8) * sx), roundCoord(8 + 100 * sy), day);
+  }
+
+  const int hour = clock.now().time().hour();
+  const double nowX = 60 + (72 + hour) * sx;
+  drawLines(area, {{QLineF(nowX, 5, nowX, 15 + 100 * sy), QColor(0, 0, 0)}});
+
+  const double legendY[3] = {h - 50, h - 40, h - 30};
+  for (int c = 0; c < 3; ++c)
+    area.print(10, roundCoord(legendY[c]), QStringLiteral(u" ― ") + QString::fromUtf16(kCycles[c].name) + QStringLiteral(u" "),
+               kCycleColors[c]);
+
+  area.refresh();
+  clock.pause(500);
+
+  for (int k = -71; k <= 168; ++k) {
+    const double x1 = 60 + (k + 71) * sx;
+    const double x2 = 60 + (k + 72) * sx;
+    const auto segment = [&](int c) {
+      const int16_t period = kCycles[c].period;
+      return std::pair{QLineF(x1, valueY(BiorhythmValue(period, days, static_cast<int16_t>(k - 13))), x2,
+                              valueY(BiorhythmValue(period, days, static_cast<int16_t>(k - 12)))),
+                       kCycleColors[c]};
+    };
+    drawLines(area, {segment(0), segment(1), segment(2)});
+    if (k % 3 == 0) {
+      area.refresh();
+      clock.pause(10);
+    }
+  }
+
+  area.setDrawFont(savedFont);
+  area.setForeColor(savedColor);
+  area.refresh();
+  clock.pause(250);
 }
 
 }  // namespace mdlBiorhythm

@@ -5,6 +5,8 @@
 #include <QString>
 #include <cstdint>
 
+class PictureBox;
+
 namespace mdlBiorhythm {
 
 struct Cycle {
@@ -19,5 +21,8 @@ int BiorhythmValue(int16_t period, int32_t days, int16_t hourOffset);
 QString TrendArrow(int difference);
 // The talk for today at the clock's current hour.
 QString BiorhythmTalk(const QDate& birthday);
+// Ten days of the three curves around `today` (three before, six after), growing from left to
+// right with short blocking pauses; the area's font and text colour are left as they were.
+void DrawBiorhythmGraph(PictureBox& area, const QDate& birthday, const QDate& today);
 
 }  // namespace mdlBiorhythm
