@@ -279,8 +279,8 @@ bool SendClientMessage(int32_t hwnd, const QString& args) {
   const auto lParam = text::toInt32(text::leadingNumber(pieces[2]));
   if (!msg || !wParam || !lParam) return false;
   if (*msg == 0 || hwnd == 0 || pieces[1].isEmpty() || pieces[2].isEmpty()) return false;
-  platform::sendWindowMessage(hwnd, platform::plainMessage(*msg, *wParam, *lParam));
-  return true;
+  // A window that is gone (or never answers) is a failure the script shows.
+  return platform::sendWindowMessage(hwnd, platform::plainMessage(*msg, *wParam, *lParam)).has_value();
 }
 
 void SetLogSink(std::function<void(const ScriptRequest&)> sink) { st().logSink = std::move(sink); }

@@ -443,6 +443,7 @@ TEST_F(SstpQueue, SendClientMessage) {
       {h, QStringLiteral("5,,2"), false},       {h, QStringLiteral("5,1,"), false},
       {h, QStringLiteral("5,1"), false},        {h, QString(), false},
       {0, QStringLiteral("5,1,2"), false},      {h, QStringLiteral("5,1,99999999999"), false},
+      {987654, QStringLiteral("5,1,2"), false},  // no such window
   };
   for (const Case& c : cases) {
     got.clear();
