@@ -4,10 +4,10 @@
 // the intake costs inside the process.
 //
 // The viewer is the real executable beside this program, started in a temporary home (with the
-// sample ghost list) and runtime folder. Nothing plays yet, so the ring of 32 never empties:
-// the accepted SENDs carry the sender "【確認】", whose default sender action puts them in the
-// time-critical slot, which always accepts and changes nothing else of the record; the 409 run
-// fills the ring first with SENDs from a sender without actions.
+// sample ghost list) and runtime folder. The accepted SENDs carry the sender "【確認】", whose
+// default sender action puts them in the time-critical slot, which always accepts and changes
+// nothing else of the record; the 409 run first starts a long time-critical script, which the
+// playback does not interrupt, so that the ring it then fills stays full.
 #include <benchmark/benchmark.h>
 
 #include "bench/transport_bench.h"
@@ -22,6 +22,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThread>
 
 #include <cstdio>
 #include <cstdlib>
@@ -49,8 +50,7 @@ QString script200() {
   return s + end;
 }
 
-QString sendRequest(const QString& sender, int32_t hwnd) {
-  static const QString script = script200();
+QString sendRequest(const QString& sender, int32_t hwnd, const QString& script = script200()) {
   return QStringLiteral("SEND SSTP/1.4\r\nSender: %1\r\nIfGhost: 霧島キリ,ぽこ\r\nScript: %2\r\nHWnd: %3\r\nCharset: Shift_JIS\r\n\r\n")
       .arg(sender, script)
       .arg(hwnd);
@@ -105,6 +105,10 @@ BENCHMARK(BM_DirectSstpBareSockets)->UseRealTime()->MinTime(2.0)->Unit(benchmark
 void BM_PelorinFullRingAnswers409(benchmark::State& state) {
   {
     Client filler;
+    // Minutes of text at the normal pace: it plays while the ring fills and the run goes on.
+    const QString hold = QStringLiteral("\\t") + QString(4000, QChar(u'あ'));
+    filler.exchange(platform::toCp932(sendRequest(QStringLiteral("hold"), filler.endpoint.handle(), hold)));
+    QThread::msleep(300);
     const QByteArray request = platform::toCp932(sendRequest(kPlainSender, filler.endpoint.handle()));
     for (int i = 0; i < mdlSSTP::kRingSize && filler.exchange(request) == "SSTP/1.4 200 OK"; ++i) {
     }

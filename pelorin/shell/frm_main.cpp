@@ -2,20 +2,195 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontDatabase>
+#include <QScreen>
 #include <QTimer>
 
+#include <cmath>
+
 #include "pelorin/ghosts/fmo_publisher.h"
+#include "pelorin/playback/balloon.h"
+#include "pelorin/playback/builtin_art.h"
 #include "pelorin/playback/play_state.h"
-#include "pelorin/settings/settings.h"
+#include "pelorin/playback/surface.h"
+#include "pelorin/playback/window_position.h"
+#include "pelorin/settings/font_file.h"
 #include "pelorin/sstp/mdl_sstp.h"
 #include "pelorin/sstp/sstp_window.h"
+#include "platform/screen.h"
+#include "platform/suite_folder.h"
+#include "shared/fonts.h"
 
-frmMain::frmMain(QWidget* parent) : QWidget(parent) {
-  setWindowTitle(QStringLiteral("Pelorin"));
-  resize(320, 160);
+namespace {
+
+bool fontUsable(const QString& name) {
+  if (name.isEmpty()) return false;
+  if (QFontDatabase::hasFamily(name)) return true;
+  for (const QString& s : QFont::substitutes(name))
+    if (QFontDatabase::hasFamily(s)) return true;
+  return false;
 }
 
-frmMain::~frmMain() { ShutdownViewer(); }
+// Point sizes as the balloons' home platform drew them, at 96 dots per inch.
+int pointsToPixels(double pt) { return std::max(1, static_cast<int>(std::lrint(pt * 96.0 / 72.0))); }
+
+QFont labelFont(const QString& name, int size) {
+  QFont f(fontUsable(name) ? name : QString::fromUtf16(kPGothicFont));
+  f.setPixelSize(pointsToPixels(size));
+  return f;
+}
+
+QSize screenPixels() {
+  if (QScreen* s = QGuiApplication::primaryScreen()) return s->geometry().size();
+  return QSize(1024, 768);
+}
+
+}  // namespace
+
+frmMain::frmMain(QWidget* parent) : QWidget(parent) {
+  registerFontSubstitutions();
+  setWindowTitle(QString());
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  buildControls();
+
+  timeMainTimer = new QTimer(this);
+  timeMainTimer->setInterval(40);
+  connect(timeMainTimer, &QTimer::timeout, this, [] { mdlPlayback::MainTick(); });
+  timeTalkTimer = new QTimer(this);
+  timeTalkTimer->setInterval(5);
+  timeTalkTimer->setTimerType(Qt::PreciseTimer);
+  connect(timeTalkTimer, &QTimer::timeout, this, [] { mdlPlayback::TalkTimerTick(); });
+
+  mdlPlayback::SetWindow(this);
+  for (int side = 0; side < 2; ++side) {
+    mdlBalloon::Attach(side, picBal[side]);
+    mdlSurface::Attach(side, picSuf[side]);
+  }
+  mdlBalloon::SetPlaybackHooks([](int ms) { mdlPlayback::DelayPlayback(ms); },
+                               [] { mdlPlayback::State().BlinkCounter = 0; });
+  mdlSurface::InitSurfaceCache(mdlSettings::GetSettings().SurfaceBufferID);
+
+  mdlWindowPos::WindowHooks hooks;
+  hooks.screenTwips = [] {
+    const QSize s = screenPixels();
+    return QRect(0, 0, s.width() * platform::twipsPerPixelX(), s.height() * platform::twipsPerPixelY());
+  };
+  hooks.windowSizeTwips = [this] {
+    const QRect f = frameGeometry();
+    return QSize(f.width() * platform::twipsPerPixelX(), f.height() * platform::twipsPerPixelY());
+  };
+  hooks.windowPosTwips = [this] {
+    const QRect f = frameGeometry();
+    return QPoint(f.x() * platform::twipsPerPixelX(), f.y() * platform::twipsPerPixelY());
+  };
+  hooks.moveWindow = [this](int32_t left, int32_t top) {
+    move(static_cast<int>(std::floor(double(left) / platform::twipsPerPixelX())),
+         static_cast<int>(std::floor(double(top) / platform::twipsPerPixelY())));
+  };
+  hooks.moveAndSize = [this](int32_t left, int32_t top, int32_t w, int32_t h) {
+    const int tx = platform::twipsPerPixelX(), ty = platform::twipsPerPixelY();
+    const QMargins frame(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
+                         frameGeometry().right() - geometry().right(), frameGeometry().bottom() - geometry().bottom());
+    move(static_cast<int>(std::floor(double(left) / tx)), static_cast<int>(std::floor(double(top) / ty)));
+    resize(std::max(1, w / tx - frame.left() - frame.right()), std::max(1, h / ty - frame.top() - frame.bottom()));
+  };
+  hooks.repaint = [this] { repaint(); };
+  hooks.showMoveBar1 = [this](bool on) { picMovebar[1]->setVisible(on); };
+  hooks.showLogo = [this](bool on) { picLogo[1]->setVisible(on); };
+  hooks.clearDragPause = [] { mdlPlayback::State().DragPause = false; };
+  mdlWindowPos::SetHooks(std::move(hooks));
+}
+
+frmMain::~frmMain() {
+  ShutdownViewer();
+  mdlPlayback::SetWindow(nullptr);
+  for (int side = 0; side < 2; ++side) {
+    mdlBalloon::Attach(side, nullptr);
+    mdlSurface::Attach(side, nullptr);
+  }
+  mdlWindowPos::SetHooks({});
+}
+
+void frmMain::buildControls() {
+  // Stacked bottom to top: the window's own drawing, the title-bar stand-in and the logo that
+  // an empty window shows, the flash panel, and the view that covers them while it is shown.
+  picWindow = new PictureBox(this);
+  picWindow->setObjectName(QStringLiteral("picWindow"));
+  picMovebar[1] = new PictureBox(this);
+  picMovebar[1]->setObjectName(QStringLiteral("picMovebar1"));
+  for (int i = 0; i < 3; ++i) {
+    picLogo[i] = new PictureBox(this);
+    picLogo[i]->setObjectName(QStringLiteral("picLogo%1").arg(i));
+  }
+  picBack = new PictureBox(this);
+  picBack->setObjectName(QStringLiteral("picBack"));
+  picBack->hide();
+  picView = new PictureBox(this);
+  picView->setObjectName(QStringLiteral("picView"));
+  ShapeView = new ShapeBox(picView);
+  lblHeader = new QLabel(picView);
+  lblHeader->setObjectName(QStringLiteral("lblHeader"));
+  lblHeader->setAutoFillBackground(true);
+  lblHeader->setText(QStringLiteral(" Pelorin "));
+  lblFooter = new QLabel(picView);
+  lblFooter->setObjectName(QStringLiteral("lblFooter"));
+  lblFooter->setAutoFillBackground(true);
+  lblFooter->setText(QStringLiteral("0 Items"));
+  for (int i = 0; i < 2; ++i) {
+    picSuf[i] = new PictureBox(picView);
+    picSuf[i]->setObjectName(QStringLiteral("picSuf%1").arg(i));
+    picBal[i] = new PictureBox(picView);
+    picBal[i]->setObjectName(QStringLiteral("picBal%1").arg(i));
+    picBal[i]->setBorder(true);
+  }
+  picMovebar[0] = new PictureBox(picView);
+  picMovebar[0]->setObjectName(QStringLiteral("picMovebar0"));
+  picLogo[0]->hide();
+  picLogo[2]->hide();
+  const QImage logo = LogoImage();
+  const QImage mask = LogoMask();
+  for (int i : {0, 2}) {
+    picLogo[i]->resize(logo.size());
+    picLogo[i]->image() = i == 0 ? logo : mask;
+  }
+  picLogo[1]->resize(logo.size());
+  // The frame lies under the labels and pictures, as a drawn shape does.
+  ShapeView->lower();
+
+  connect(picBal[0], &PictureBox::doubleClicked, this, [](Qt::MouseButton b, int, int) {
+    if (b == Qt::LeftButton) mdlPlayback::BalloonDoubleClick();
+  });
+  // Holding the sakura surface fast-forwards the script while the button stays down.
+  connect(picSuf[0], &PictureBox::mousePressed, this, [](Qt::MouseButton b, int, int) {
+    if (b == Qt::LeftButton && mdlPlayState::PlayState() == mdlPlayState::kRun) mdlPlayback::SetFastForward(true);
+  });
+  connect(picSuf[0], &PictureBox::mouseReleased, this, [](Qt::MouseButton b, int, int) {
+    if (b == Qt::LeftButton) mdlPlayback::SetFastForward(mdlPlayState::MsgSpeedIndex() == 5);
+  });
+
+  menu = new QMenu(this);
+  menu->setObjectName(QStringLiteral("menu"));
+  mnuReadNextItem = new QAction(QStringLiteral(u"次を読んで"), this);
+  mnuReadNextItem->setCheckable(true);
+  mnuReadNextItem->setVisible(false);
+  mnuPlayBack = new QAction(QStringLiteral(u"プレイバック"), this);
+  mnuPlayBack->setCheckable(true);
+  mnuCancel = new QAction(QStringLiteral(u"キャンセル"), this);
+  mnuQuiet = new QAction(QStringLiteral(u"黙ってて"), this);
+  mnuQuiet->setCheckable(true);
+  mnuHide = new QAction(this);
+  mnuHide->setCheckable(true);
+  mnuFullSizeMode = new QAction(this);
+  mnuFullSizeMode->setCheckable(true);
+  connect(mnuCancel, &QAction::triggered, this, [this] { ResetReplayMenu(); });
+  connect(mnuFullSizeMode, &QAction::triggered, this, [this] {
+    // The handler toggles the mark itself.
+    mnuFullSizeMode->setChecked(!mnuFullSizeMode->isChecked());
+    mnuFullSizeMode_Click();
+  });
+}
+
+QString frmMain::programFolder() const { return platform::suiteFolder(); }
 
 bool frmMain::InstallEndpoint(QString* error) {
   endpoint_.setHandler([](const platform::WindowMessage& m) { return mdlSSTP::SstpWndProc(m); });
@@ -33,29 +208,61 @@ bool frmMain::InstallEndpoint(QString* error) {
   return true;
 }
 
+void frmMain::StartUp(mdlSettings::WindowRecord* window) {
+  record_ = window ? window : &ownRecord_;
+  const mdlSettings::SettingsRecord s = mdlSettings::GetSettings();
+  Qt::WindowFlags flags = Qt::Window | Qt::WindowStaysOnTopHint;
+  if (!s.WindowMode) flags |= Qt::FramelessWindowHint;
+  setWindowFlags(flags);
+  mdlPlayback::ApplyPace(record_->MsgSpeedID, record_->WaitAfterSstpID);
+  mnuHide->setChecked(record_->Hideing);
+  mdlWindowPos::SetRecord(record_);
+  mdlWindowPos::State().DodgeOffset = 0;
+  mdlWindowPos::State().SlidAway = true;
+  design_ = mdlDesign::BuildNormalDesign(*record_);
+  SetInitialFonts();
+  ApplyDesign();
+  ApplyColours();
+  show();
+  SetWindowPosition(record_->WinLeft, record_->WinTop);
+  mdlPlayState::SetPlayState(mdlPlayState::kReady);
+  timeMainTimer->start();
+}
+
 void frmMain::reloadFMOatSSP() { mdlFMO::ReloadFMOatSSP(); }
 
 void frmMain::QuicklyEnd() {
+  if (mdlPlayState::PlayState() == mdlPlayState::kRun) {
+    mdlPlayback::State().AfterWaitLeft = 1;
+    mdlPlayback::EndScript();
+  }
   mdlPlayState::SetQuietMode(false);
+  mnuQuiet->setChecked(false);
   mdlSSTP::PushOwnTalk(QStringLiteral("\\e\\-\\-"));
   mdlSSTP::SetRefuseSstp(true);
   if (ending_) return;
   ending_ = true;
-  // Scripts are not played yet, so the quit talk cannot end the run; end it here. exit(),
-  // not quit(): quit() first asks the windows to close, and closing is what led here.
-  QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+  // The quit talk ends the run once it plays; without running timers nothing would play it.
+  if (!timeMainTimer->isActive()) QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
 }
 
-void frmMain::SetWindowPosiston() {}
+void frmMain::SetWindowPosiston() {
+  const QRect f = frameGeometry();
+  SetWindowPosition(f.x() * platform::twipsPerPixelX(), f.y() * platform::twipsPerPixelY());
+}
 
 void frmMain::DilectQuiet(bool quiet) { mdlPlayState::SetQuietMode(quiet); }
 
 void frmMain::ShutdownViewer() {
   if (shutDown_) return;
   shutDown_ = true;
+  timeMainTimer->stop();
+  timeTalkTimer->stop();
   mdlSSTP::UnhookSstpWindow();
   endpoint_.close();
   mdlFMO::ShutdownFMO();
+  // exit(), not quit(): quit() first asks the windows to close, and closing is what led here.
+  QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
 }
 
 void frmMain::closeEvent(QCloseEvent* e) {
@@ -65,5 +272,341 @@ void frmMain::closeEvent(QCloseEvent* e) {
     QuicklyEnd();
     return;
   }
+  if (!shutDown_) {
+    e->ignore();
+    return;
+  }
   e->accept();
 }
+
+// --- design ----------------------------------------------------------------------------------
+
+bool frmMain::FullWindowMode() const { return mdlWindowPos::State().FullWindowMode; }
+bool frmMain::SlidAway() const { return mdlWindowPos::State().SlidAway; }
+
+void frmMain::SetInitialFonts() {
+  QFont gothic(QString::fromUtf16(kGothicFont));
+  gothic.setPixelSize(pointsToPixels(9));
+  setFont(gothic);
+  picView->setDrawFont(gothic);
+  for (int i = 0; i < 2; ++i) {
+    picSuf[i]->setDrawFont(gothic);
+    picBal[i]->setDrawFont(gothic);
+  }
+  const QFont header = labelFont(QString::fromUtf16(kPGothicFont), 9);
+  lblHeader->setFont(header);
+  lblFooter->setFont(header);
+}
+
+void frmMain::ApplyDesign() {
+  bool ok = true;
+  const mdlFont::FontRecord font = mdlFont::CurrentFont(*record_, programFolder(), &ok);
+  const mdlSettings::SettingsRecord s = mdlSettings::GetSettings();
+  lblFooter->adjustSize();
+  layout_ = mdlDesign::ApplyDesign(design_, font, FullWindowMode(), s.WindowMode, *record_, lblFooter->width(), screenPixels());
+  design_ = layout_.design;
+  applyLayout(layout_);
+}
+
+void frmMain::applyLayout(const mdlDesign::DesignLayout& L) {
+  const mdlSettings::SettingsRecord s = mdlSettings::GetSettings();
+  const bool full = FullWindowMode();
+  picView->cls();
+  mdlBalloon::SetFrameMargin(L.design.FrameMargin);
+  mdlBalloon::SetFont(L.font);
+  for (int i = 0; i < 2; ++i) {
+    mdlBalloon::SetGrid(i, L.design.BalloonCols[i], L.design.BalloonHalfLines[i]);
+    picBal[i]->setBorder(L.balloonBorder);
+    picBal[i]->setGeometry(L.picBal[i]);
+    picSuf[i]->setGeometry(L.picSuf[i]);
+    mdlBalloon::DrawBalloonText(i, QString(), -1, -1);
+  }
+  mdlSurface::State().SurfaceScale = L.design.SurfaceScale;
+  picView->setGeometry(L.picView);
+  picMovebar[0]->setGeometry(L.picMovebar0);
+  picMovebar[0]->setVisible(!full);
+  ShapeView->setGeometry(L.ShapeView);
+  ShapeView->setBorderWidth(boostFrame_ ? L.design.FrameMargin / 2 + 1 : L.ShapeBorderWidth);
+  const QFont lf = labelFont(L.font.HeaderFontName, L.labelFontSize);
+  for (QLabel* l : {lblHeader, lblFooter}) {
+    l->setFont(lf);
+    l->adjustSize();
+  }
+  lblHeader->setGeometry(L.lblHeaderLeft, L.lblHeaderTop, lblHeader->width(), L.lblHeaderHeight);
+  lblFooter->setGeometry(L.picView.width() - L.lblFooterRightMargin - lblFooter->width(), L.lblFooterTop,
+                         lblFooter->width(), L.lblFooterHeight);
+  drawViewDecor();
+  setWindowTitle(L.windowTitle);
+  picBack->setGeometry(L.picBack);
+  picBack->hide();
+  picMovebar[1]->setGeometry(L.picMovebar1);
+  picMovebar[1]->setVisible(L.picMovebar1Shown);
+  picWindow->setGeometry(0, 0, std::max(width(), L.innerSize.width()), std::max(height(), L.innerSize.height()));
+  if (full) {
+    const QRect r = L.windowRectFull;
+    setGeometry(r);
+    picWindow->setGeometry(0, 0, r.width(), r.height());
+  } else {
+    ResizeWindow();
+    picWindow->setGeometry(0, 0, width(), height());
+  }
+  picWindow->cls();
+  if (!s.WindowMode || full) mdlDesign::DrawWindowBorder(picWindow->image(), palette_);
+  picWindow->update();
+  placeLogo(L.logoOffset.x(), L.logoOffset.y());
+  mdlPlayback::State().QueueCountShown = -1;
+  mdlPlayback::UpdateQueueDisplay();
+  mdlSurface::ShowSurface(0);
+  mdlSurface::ShowSurface(1);
+}
+
+// What the layout prints into the view itself: the name plate, or the bars and bands of
+// full-window mode.
+void frmMain::drawViewDecor() {
+  const mdlDesign::DesignLayout& L = layout_;
+  for (const QRect& r : L.blackBars) picView->fillBox(r.left(), r.top(), r.right(), r.bottom(), Qt::black);
+  for (const QRect& r : L.bandFrames) picView->fillBox(r.left(), r.top(), r.right(), r.bottom(), Qt::black);
+  for (const QRect& r : L.bandFills)
+    picView->fillBox(r.left(), r.top(), r.right(), r.bottom(), QApplication::palette().color(QPalette::Base));
+  if (L.namePlate) {
+    const QFont before = picView->drawFont();
+    QFont f = before;
+    f.setPixelSize(pointsToPixels(12));
+    picView->setDrawFont(f);
+    picView->print(L.namePlatePos.x(), L.namePlatePos.y(), QStringLiteral("- Pelorin -"), palette_.FrameColor);
+    picView->setDrawFont(before);
+  }
+}
+
+void frmMain::placeLogo(int dx, int dy) {
+  PictureBox* logo = picLogo[1];
+  logo->move(width() - logo->width() - dx, height() - logo->height() - dy);
+  logo->setBackColor(palette_.windowBack);
+  logo->cls();
+  if (logo->y() > 10) {
+    logo->blendOr(picLogo[2]->image());
+    logo->blendAnd(picLogo[0]->image());
+  }
+}
+
+void frmMain::ApplyColours() {
+  palette_ = mdlDesign::ApplyColours(mdlSettings::GetSettings().UseOSColor);
+  picWindow->setBackColor(palette_.windowBack);
+  picBack->setBackColor(palette_.picBack);
+  picView->setBackColor(palette_.viewBack);
+  picView->cls();
+  drawViewDecor();
+  for (QLabel* l : {lblHeader, lblFooter}) {
+    QPalette p = l->palette();
+    p.setColor(QPalette::Window, palette_.viewBack);
+    p.setColor(QPalette::WindowText, boostFrame_ ? QColor(255, 0, 0) : palette_.FrameColor);
+    l->setPalette(p);
+  }
+  ShapeView->setBorderColor(boostFrame_ ? QColor(255, 0, 0) : palette_.FrameColor);
+  for (int i = 0; i < 2; ++i) {
+    picBal[i]->setBackColor(palette_.balloonBack);
+    picSuf[i]->setBackColor(palette_.viewBack);
+    picMovebar[i]->setBackColor(palette_.moveBar);
+    picMovebar[i]->cls();
+    if (!mdlBalloon::State(i).ColorFlag) mdlBalloon::SetTextColor(i, palette_.SideTextColor[i]);
+  }
+  picWindow->cls();
+  mdlDesign::DrawWindowBorder(picWindow->image(), palette_);
+  picWindow->update();
+}
+
+void frmMain::ResizeWindow() {
+  const int tx = platform::twipsPerPixelX(), ty = platform::twipsPerPixelY();
+  const QRect frame = frameGeometry();
+  const QSize inner = size();
+  const int32_t outerW = (layout_.picView.width() + 4 - inner.width()) * tx + frame.width() * tx;
+  const int32_t outerH = (layout_.picView.height() + 4 - inner.height()) * ty + frame.height() * ty;
+  mdlWindowPos::ResizeWindow(outerW, outerH);
+}
+
+void frmMain::SetWindowPosition(int32_t left, int32_t top) { mdlWindowPos::SetWindowPosition(left, top); }
+
+void frmMain::SlideWindow(bool show, bool animate) { mdlWindowPos::SlideWindow(show, animate); }
+
+void frmMain::Dodge() {
+  if (!FullWindowMode()) mdlWindowPos::Dodge();
+}
+
+void frmMain::SwitchActiveDesign(bool on) {
+  if (on == activeDesignOn_) return;
+  if (on) {
+    if (FullWindowMode()) return;
+    design_ = mdlDesign::BuildActiveDesign(*record_);
+    ApplyDesign();
+    activeDesignOn_ = true;
+  } else {
+    design_ = mdlDesign::BuildNormalDesign(*record_);
+    ApplyDesign();
+    activeDesignOn_ = false;
+  }
+}
+
+void frmMain::afterDesignMenu(bool twice) {
+  design_ = mdlDesign::BuildNormalDesign(*record_);
+  ApplyDesign();
+  const bool slid = SlidAway();
+  SetWindowPosition(record_->WinLeft, record_->WinTop);
+  if (twice && slid) {
+    mdlWindowPos::MoveTo(record_->WinLeft, record_->WinTop);
+    SlideWindow(false, true);
+  }
+}
+
+void frmMain::mnuDesignPreset_Click(int index) {
+  record_->PresetID = static_cast<int16_t>(index);
+  afterDesignMenu(true);
+}
+void frmMain::mnuDesignCol_Click(int index) {
+  record_->BalloonColsID = static_cast<int16_t>(index);
+  afterDesignMenu(false);
+}
+void frmMain::mnuDesignHRow_Click(int index) {
+  record_->BalloonRowsSakuraID = static_cast<int16_t>(index);
+  afterDesignMenu(false);
+}
+void frmMain::mnuDesignURow_Click(int index) {
+  record_->BalloonRowsUnyuID = static_cast<int16_t>(index);
+  afterDesignMenu(false);
+}
+void frmMain::mnuDesignFont_Click(int index) {
+  record_->FontSizeID = static_cast<int16_t>(index);
+  afterDesignMenu(false);
+}
+void frmMain::mnuDesignFontOrg_Click() {
+  record_->FontSizeID = -1;
+  afterDesignMenu(false);
+}
+void frmMain::mnuDesignSuf_Click(int index) {
+  record_->SufScaleID = static_cast<int16_t>(index);
+  afterDesignMenu(false);
+}
+void frmMain::mnuDesignWideMode_Click(int index) {
+  record_->WideMode = index == 1;
+  afterDesignMenu(false);
+}
+void frmMain::mnuDesignMoveBar_Click(int index) {
+  record_->ShowMoveBar = index == 0;
+  afterDesignMenu(false);
+}
+
+void frmMain::mnuFullSizeMode_Click() {
+  const bool on = !FullWindowMode();
+  mdlWindowPos::State().FullWindowMode = on;
+  mnuFullSizeMode->setChecked(on);
+  if (!on) {
+    design_ = mdlDesign::BuildNormalDesign(*record_);
+    ApplyDesign();
+    SetWindowPosition(record_->WinLeft, record_->WinTop);
+  } else {
+    activeDesignOn_ = false;
+    ApplyDesign();
+  }
+}
+
+// --- the playback's view ---------------------------------------------------------------------
+
+bool frmMain::ViewHidden() const { return picView->isHidden(); }
+
+void frmMain::ShowView(bool shown) { picView->setVisible(shown); }
+
+void frmMain::RepaintWindow() { repaint(); }
+
+void frmMain::BringToTop() { raise(); }
+
+void frmMain::SetHeader(const QString& caption, const QString& tooltip) {
+  lblHeader->setText(caption);
+  lblHeader->adjustSize();
+  lblHeader->resize(lblHeader->width(), FullWindowMode() ? 48 : layout_.lblHeaderHeight);
+  if (!tooltip.isNull()) lblHeader->setToolTip(tooltip);
+}
+
+void frmMain::placeFooter() {
+  lblFooter->adjustSize();
+  lblFooter->setGeometry(picView->width() - layout_.lblFooterRightMargin - lblFooter->width(), layout_.lblFooterTop,
+                         lblFooter->width(), layout_.lblFooterHeight);
+}
+
+void frmMain::SetFooter(const QString& text) {
+  if (lblFooter->text() == text) return;
+  lblFooter->setText(text);
+  placeFooter();
+}
+
+void frmMain::SetQuietCaption(const QString& caption) { mnuQuiet->setText(caption); }
+
+void frmMain::SetBoostFrame(bool on) {
+  boostFrame_ = on;
+  const QColor c = on ? QColor(255, 0, 0) : palette_.FrameColor;
+  ShapeView->setBorderColor(c);
+  ShapeView->setBorderWidth(on ? design_.FrameMargin / 2 + 1 : design_.FrameMargin / 5 + 1);
+  for (QLabel* l : {lblHeader, lblFooter}) {
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, c);
+    l->setPalette(p);
+  }
+}
+
+void frmMain::Flash() {
+  picBack->show();
+  picBack->raise();
+  picBack->cls();
+  QCoreApplication::processEvents();
+  mdlPlayback::DrawFlashPulse(*picBack);
+  picBack->hide();
+}
+
+void frmMain::PopupMainMenu() {
+  const QPoint at(picBal[0]->width() - 100, picBal[1]->mapTo(this, QPoint(0, 0)).y());
+  menu->exec(mapToGlobal(at));
+}
+
+void frmMain::SwitchQuietOn() {
+  if (mdlPlayState::QuietMode()) return;
+  mdlPlayState::SetQuietMode(true);
+  mnuQuiet->setChecked(true);
+  if (mdlPlayState::PlayState() != mdlPlayState::kReady) mdlPlayback::State().AfterWaitLeft = 200;
+  mnuQuiet->setText(QStringLiteral(u"黙ってて [ %1 Items]").arg(mdlSSTP::GetQueueCount()));
+  mnuPlayBack->setVisible(false);
+  mnuReadNextItem->setVisible(true);
+  mnuReadNextItem->setChecked(false);
+}
+
+void frmMain::SetTalkTimer(bool on) {
+  if (on)
+    timeTalkTimer->start();
+  else
+    timeTalkTimer->stop();
+}
+
+void frmMain::SetSurfacePointer(bool busy) {
+  picSuf[0]->setCursor(busy ? Qt::BusyCursor : Qt::PointingHandCursor);
+  picBal[0]->setCursor(Qt::PointingHandCursor);
+}
+
+void frmMain::SetDefaultPointers() {
+  picSuf[0]->unsetCursor();
+  picBal[0]->unsetCursor();
+}
+
+bool frmMain::PlayBackChecked() const { return mnuPlayBack->isChecked(); }
+void frmMain::ClearPlayBackCheck() { mnuPlayBack->setChecked(false); }
+void frmMain::ResetReplayMenu() {
+  mnuPlayBack->setChecked(false);
+  mnuPlayBack->setText(QStringLiteral(u"プレイバック"));
+}
+bool frmMain::ReadNextChecked() const { return mnuReadNextItem->isChecked(); }
+void frmMain::SetReadNextChecked(bool on) { mnuReadNextItem->setChecked(on); }
+bool frmMain::HideAfterScript() const { return mnuHide->isChecked(); }
+
+void frmMain::HideWindow(bool animate) {
+  picView->hide();
+  SlideWindow(false, animate);
+}
+
+QColor frmMain::SideTextColor(int side) const { return palette_.SideTextColor[side == 0 ? 0 : 1]; }
+QColor frmMain::HighlightColor() const { return palette_.HighlightColor; }

@@ -12,6 +12,7 @@
 #include "pelorin/sstp/mdl_sstp.h"
 #include "platform/signals.h"
 #include "platform/suite_folder.h"
+#include "shared/fonts.h"
 #include "shared/ghost_list.h"
 
 namespace pelorin {
@@ -26,6 +27,7 @@ int runPelorin(int& argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Pelorin"));
   QApplication::setQuitOnLastWindowClosed(false);
   platform::setSuiteFolder(platform::suiteFolderFromArgs(QApplication::arguments()));
+  registerFontSubstitutions();
 
   mdlSettings::StartupSettings startup = mdlSettings::LoadSettingsAtStartup(platform::suiteFolder());
   const mdlSettings::SettingsRecord settings = mdlSettings::GetSettings();
@@ -51,7 +53,7 @@ int runPelorin(int& argc, char** argv) {
   mdlGhostList::LoadGhostList(ghostListPath());
   mdlFMO::RefreshFMO();
 
-  window.show();
+  window.StartUp(&startup.window);
   const int code = QApplication::exec();
 
   window.ShutdownViewer();

@@ -82,6 +82,13 @@ class PelorinRun : public ::testing::Test {
     return response;
   }
 
+  // Plays a long time-critical script, which nothing interrupts, so that what comes next waits
+  // in the queue where the test can count it.
+  void holdPlayback() {
+    ASSERT_EQ(sstpSend({QStringLiteral("\\t") + QString(400, QChar(u'あ'))}).exitCode, 0);
+    ASSERT_TRUE(spinUntil([&] { return execute(QStringLiteral("GetQueue")) == QStringLiteral("SSTP/1.4 200 OK\r\n0\r\n0\r\n\r\n"); }));
+  }
+
   QString execute(const QString& command) {
     return request(platform::toCp932(QStringLiteral("EXECUTE SSTP/1.4\r\nCommand: ") + command +
                                       QStringLiteral("\r\nHWnd: %HWND%\r\nCharset: Shift_JIS\r\n")))
@@ -96,6 +103,7 @@ class PelorinRun : public ::testing::Test {
 
 TEST_F(PelorinRun, AnswersSendAndQueuesTheScript) {
   start();
+  holdPlayback();
   SendRun r = sstpSend({QStringLiteral("\\h\\s[5]こんにちは")});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.out, QStringLiteral("SSTP/1.4 200 OK\r\n\r\n"));
@@ -129,6 +137,7 @@ TEST_F(PelorinRun, RequestsWithoutWindowOrKnownMethod) {
 
 TEST_F(PelorinRun, DecodesEveryCharset) {
   start();
+  holdPlayback();
   const QString script = QStringLiteral("今日はｶﾀｶﾅもＯＫ");
   qint64 bytes = 0;
   for (const char* charset : {"UTF-8", "Shift_JIS", "EUC-JP", "ISO-2022-JP"}) {
@@ -146,6 +155,7 @@ TEST_F(PelorinRun, DecodesEveryCharset) {
 
 TEST_F(PelorinRun, FullRingAndBufferOffAnswer409) {
   start();
+  holdPlayback();
   for (int i = 0; i < 32; ++i)
     ASSERT_EQ(statusLine(request("SEND SSTP/1.4\r\nHWnd: %HWND%\r\nScript: x\r\n").value_or(QString())),
               QStringLiteral("SSTP/1.4 200 OK"))
@@ -155,9 +165,10 @@ TEST_F(PelorinRun, FullRingAndBufferOffAnswer409) {
   EXPECT_EQ(statusLine(r.out), QStringLiteral("SSTP/1.4 409 Conflict"));
 }
 
-TEST_F(PelorinRun, WithoutTheBufferOneScriptWaitsAtATime) {
+TEST_F(PelorinRun, WithoutTheBufferATimeCriticalScriptRefusesOthers) {
   start({QStringLiteral("UseSSTPBuffer=0")});
-  EXPECT_EQ(sstpSend({QStringLiteral("first")}).exitCode, 0);
+  EXPECT_EQ(sstpSend({QStringLiteral("\\t") + QString(400, QChar(u'あ'))}).exitCode, 0);
+  ASSERT_TRUE(spinUntil([&] { return execute(QStringLiteral("GetQueue")) == QStringLiteral("SSTP/1.4 200 OK\r\n0\r\n0\r\n\r\n"); }));
   SendRun r = sstpSend({QStringLiteral("second")});
   EXPECT_EQ(statusLine(r.out), QStringLiteral("SSTP/1.4 409 Conflict"));
 }
@@ -174,6 +185,7 @@ TEST_F(PelorinRun, QuietLockOfAnotherWindowRefuses) {
 
 TEST_F(PelorinRun, SenderActionsTakeTheTimeCriticalSlot) {
   start();
+  holdPlayback();
   EXPECT_EQ(sstpSend({QStringLiteral("--sender"), QStringLiteral("SexyFont Plug-in 2000"), QStringLiteral("hi")}).exitCode, 0);
   EXPECT_EQ(sstpSend({QStringLiteral("--sender"), QStringLiteral("plain"), QStringLiteral("hi")}).exitCode, 0);
   // Only the plain sender's script waits in the ring.
