@@ -10,6 +10,8 @@
 
 #include <cmath>
 #include <functional>
+
+#include "shared/paint_kit.h"
 #include <numbers>
 #include <vector>
 
@@ -22,47 +24,13 @@ const QColor kBackground(255, 248, 250);
 // ---------------------------------------------------------------------------------------------
 // Drawing helpers (coordinates inside one 48 x 64 cell)
 
-QPen roundPen(const QColor& color, double width) {
-  QPen pen(color, width);
-  pen.setCapStyle(Qt::RoundCap);
-  pen.setJoinStyle(Qt::RoundJoin);
-  return pen;
-}
-
-void fillPath(QPainter& p, const QPainterPath& path, const QBrush& fill, const QColor& line = {},
-              double width = 0) {
-  p.setPen(width > 0 ? roundPen(line, width) : QPen(Qt::NoPen));
-  p.setBrush(fill);
-  p.drawPath(path);
-}
-
-void strokePath(QPainter& p, const QPainterPath& path, const QColor& color, double width) {
-  p.setPen(roundPen(color, width));
-  p.setBrush(Qt::NoBrush);
-  p.drawPath(path);
-}
-
-void strokeLine(QPainter& p, QPointF a, QPointF b, const QColor& color, double width) {
-  p.setPen(roundPen(color, width));
-  p.drawLine(a, b);
-}
-
-QPainterPath ellipsePath(QPointF c, double rx, double ry) {
-  QPainterPath path;
-  path.addEllipse(c, rx, ry);
-  return path;
-}
-
-QPainterPath curve(QPointF a, QPointF control, QPointF b) {
-  QPainterPath path(a);
-  path.quadTo(control, b);
-  return path;
-}
-
-// Left-right mirror image inside the cell.
-QPainterPath mirrored(const QPainterPath& path) {
-  return QTransform(-1, 0, 0, 1, kCellWidth, 0).map(path);
-}
+using paintKit::curve;
+using paintKit::ellipsePath;
+using paintKit::fillPath;
+using paintKit::mirrored;
+using paintKit::roundPen;
+using paintKit::strokeLine;
+using paintKit::strokePath;
 
 QPainterPath starPath(QPointF c, double outer, double inner, double turn = 0) {
   QPainterPath path;

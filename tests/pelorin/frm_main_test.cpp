@@ -12,14 +12,14 @@
 #include "pelorin/shell/frm_main.h"
 #include "platform/screen.h"
 #include "platform/suite_folder.h"
-#include "sstp_test_support.h"
+#include "playback_test_support.h"
 
 namespace {
 
-class MainWindow : public sstp_testing::SstpFixture {
+class MainWindow : public playback_testing::PlaybackFixture {
  protected:
   void SetUp() override {
-    SstpFixture::SetUp();
+    PlaybackFixture::SetUp();
     platform::setSuiteFolder(home.path());
     mdlPlayback::ResetPlayback();
     mdlWindowPos::ResetState();
@@ -33,43 +33,21 @@ class MainWindow : public sstp_testing::SstpFixture {
     mdlWindowPos::SetRecord(nullptr);
     mdlBalloon::ResetBalloons();
     mdlSurface::ResetSurfaces();
-    SstpFixture::TearDown();
+    PlaybackFixture::TearDown();
   }
 
-  void settings(const std::function<void(mdlSettings::SettingsRecord&)>& change) {
-    mdlSettings::SettingsRecord s = mdlSettings::GetSettings();
-    change(s);
-    mdlSettings::ApplySettings(s);
-  }
 
   void start() {
     window->StartUp(&record);
     QCoreApplication::processEvents();
   }
 
-  // Both timers, by hand, for `ms` of clock time.
-  void run(int ms) {
-    for (int t = 0; t < ms; t += 5) {
-      clock.advance(5);
-      mdlPlayback::TalkTimerTick();
-      if (++ticks % 8 == 0) mdlPlayback::MainTick();
-    }
-    QCoreApplication::processEvents();
-  }
-  bool runUntil(int16_t state, int limit = 30000) {
-    for (int t = 0; t < limit; t += 5) {
-      if (mdlPlayState::PlayState() == state) return true;
-      run(5);
-    }
-    return false;
-  }
 
   void screenshot(const QString& name) { window->grab().save(testing_support::outputPath(name)); }
 
   testing_support::TempHome home;
   mdlSettings::WindowRecord record;
   std::unique_ptr<frmMain> window;
-  int ticks = 0;
 };
 
 TEST_F(MainWindow, DefaultDesignHasTheKnownFigures) {

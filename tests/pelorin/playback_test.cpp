@@ -10,7 +10,7 @@
 #include "shared/fonts.h"
 #include "shared/mdl_func.h"
 #include "shared/picture_box.h"
-#include "sstp_test_support.h"
+#include "playback_test_support.h"
 
 namespace {
 
@@ -56,10 +56,10 @@ class FakeWindow : public mdlPlayback::PlaybackWindow {
   int flashes = 0, shutdowns = 0, quietSwitches = 0, hides = 0, menus = 0;
 };
 
-class Playback : public sstp_testing::SstpFixture {
+class Playback : public playback_testing::PlaybackFixture {
  protected:
   void SetUp() override {
-    SstpFixture::SetUp();
+    PlaybackFixture::SetUp();
     registerFontSubstitutions();
     mdlPlayback::ResetPlayback();
     mdlPlayback::SetWindow(&window);
@@ -84,31 +84,10 @@ class Playback : public sstp_testing::SstpFixture {
     mdlPlayback::ResetPlayback();
     mdlBalloon::ResetBalloons();
     mdlSurface::ResetSurfaces();
-    SstpFixture::TearDown();
+    PlaybackFixture::TearDown();
   }
 
-  void settings(const std::function<void(mdlSettings::SettingsRecord&)>& change) {
-    mdlSettings::SettingsRecord s = mdlSettings::GetSettings();
-    change(s);
-    mdlSettings::ApplySettings(s);
-  }
 
-  // Runs both timers for `ms` of clock time: the pacing timer every 5 ms, the main one every 40.
-  void run(int ms) {
-    for (int t = 0; t < ms; t += 5) {
-      clock.advance(5);
-      mdlPlayback::TalkTimerTick();
-      if (++ticks % 8 == 0) mdlPlayback::MainTick();
-    }
-  }
-  // Main ticks until the state is reached; false when it is not within `limit` ms.
-  bool runUntil(int16_t state, int limit = 20000) {
-    for (int t = 0; t < limit; t += 5) {
-      if (mdlPlayState::PlayState() == state) return true;
-      run(5);
-    }
-    return mdlPlayState::PlayState() == state;
-  }
   void queue(const QString& script, const QString& sender = QStringLiteral("tester")) {
     mdlSSTP::SendLocalScript(script, sender, QString());
   }
@@ -127,7 +106,6 @@ class Playback : public sstp_testing::SstpFixture {
   FakeWindow window;
   PictureBox balloon[2];
   PictureBox surface[2];
-  int ticks = 0;
 };
 
 TEST_F(Playback, TwentyFullWidthCharactersAtNormalSpeedTakeFiftyMsEach) {
