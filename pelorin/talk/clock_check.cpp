@@ -1,0 +1,135 @@
+#include "clock_check.h"
+
+#include <QDateTime>
+
+#include "pelorin/ghosts/fmo_publisher.h"
+#include "pelorin/settings/settings.h"
+#include "pelorin/sstp/mdl_sstp.h"
+#include "pelorin/talk/biorhythm.h"
+#include "pelorin/talk/holidays.h"
+#include "pelorin/talk/shiori.h"
+#include "platform/clock.h"
+
+namespace mdlClockCheck {
+namespace {
+
+struct Module {
+  ClockState state;
+  ClockHooks hooks;
+};
+
+Module& mod() {
+  static Module m;
+  return m;
+}
+
+QString ownTarget() { return QString::fromUtf16(mdlSSTP::kOwnTalkTarget); }
+QString sender() { return QString::fromUtf16(kClockSender); }
+
+void pushOwnTalk(const QString& script) {
+  const ClockHooks& h = mod().hooks;
+  if (h.pushOwnTalk) h.pushOwnTalk(script);
+  else mdlSSTP::PushOwnTalk(script);
+}
+
+void sendLocalScript(const QString& script, const QString& from) {
+  const ClockHooks& h = mod().hooks;
+  if (h.sendLocalScript) h.sendLocalScript(script, from, ownTarget());
+  else mdlSSTP::SendLocalScript(script, from, ownTarget());
+}
+
+void minuteChanged(int minute) {
+  const ClockHooks& h = mod().hooks;
+  if (h.minuteChanged) h.minuteChanged(minute);
+  else mdlFMO::OnMinuteChanged(minute);
+}
+
+void saveSettings() {
+  const ClockHooks& h = mod().hooks;
+  if (h.saveSettings) h.saveSettings();
+}
+
+void onMinuteChanged(ClockState& s, const mdlSettings::SettingsRecord& settings, int hour, int minute) {
+  if (s.UptimeMinutes < kUptimeLimit) ++s.UptimeMinutes;
+  s.LastMinute = static_cast<int16_t>(minute);
+
+  minuteChanged(minute);
+
+  if (settings.TalkCall5min && minute == 55 && s.UptimeMinutes > 2) pushOwnTalk(mdlShiori::PreHourTalk(s.CurrentHour));
+
+  if (hour != s.CurrentHour) {
+    s.CurrentHour = static_cast<int16_t>(hour);
+    if (settings.TalkOnTime && s.UptimeMinutes > 2) sendLocalScript(mdlShiori::HourTalk(s.CurrentHour), sender());
+    if (hour == 0) s.DayTasksDue = s.BiorhythmDue = true;
+    saveSettings();
+  }
+}
+
+void runDayTasks(const mdlSettings::SettingsRecord& settings, const QDate& today) {
+  const QString birthday = mdlHolyday::BirthdayTalk(today, settings.UserBirthday);
+  if (!birthday.isEmpty()) sendLocalScript(birthday, sender());
+  const QString day = mdlHolyday::TodayTalk(today);
+  if (!day.isEmpty()) sendLocalScript(day, sender());
+}
+
+}  // namespace
+
+ClockState& State() { return mod().state; }
+
+void SetHooks(ClockHooks hooks) { mod().hooks = std::move(hooks); }
+
+bool DueAtStart(int32_t hoursSinceSave, int16_t hour) { return hoursSinceSave > hour || hoursSinceSave > 5; }
+
+void StartClock(int32_t hoursSinceSave) {
+  ClockState& s = mod().state;
+  const QTime now = platform::clock().now().time();
+  s.CurrentHour = static_cast<int16_t>(now.hour());
+  // The minute and second of start-up are no change, so the uptime reaches 0 only at the next
+  // full minute.
+  s.LastMinute = static_cast<int16_t>(now.minute());
+  s.LastSecond = static_cast<int16_t>(now.second());
+  s.UptimeMinutes = -1;
+  s.DayTasksDue = s.BiorhythmDue = DueAtStart(hoursSinceSave, s.CurrentHour);
+}
+
+void QueueBootTalk(int32_t hoursSinceSave) {
+  if (hoursSinceSave < 0) {
+    sendLocalScript(mdlShiori::FirstBootTalk(), QString());
+    return;
+  }
+  pushOwnTalk(mdlShiori::BootTalk(mod().state.CurrentHour, hoursSinceSave));
+}
+
+void ClockCheck() {
+  ClockState& s = mod().state;
+  const QDateTime now = platform::clock().now();
+  const QTime time = now.time();
+  const int second = time.second();
+  if (second == s.LastSecond) return;
+  s.LastSecond = static_cast<int16_t>(second);
+
+  const mdlSettings::SettingsRecord settings = mdlSettings::GetSettings();
+  if (time.minute() != s.LastMinute) onMinuteChanged(s, settings, time.hour(), time.minute());
+
+  if (s.DayTasksDue) {
+    runDayTasks(settings, now.date());
+    s.DayTasksDue = false;
+  }
+  // Never in the first minute after start-up, nor at minute 0 where the date has just turned.
+  if (s.BiorhythmDue && s.UptimeMinutes > 0 && s.LastMinute != 0) {
+    if (settings.TalkBiorhythm) sendLocalScript(mdlBiorhythm::BiorhythmTalk(settings.UserBirthday), sender());
+    s.BiorhythmDue = false;
+  }
+}
+
+QString ClosingTalkNow() {
+  const ClockState& s = mod().state;
+  return mdlShiori::ClosingTalk(s.CurrentHour, s.UptimeMinutes);
+}
+
+void ResetClock() {
+  mod().state = ClockState{};
+  mod().hooks = ClockHooks{};
+}
+
+}  // namespace mdlClockCheck
