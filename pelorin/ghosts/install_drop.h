@@ -1,0 +1,43 @@
+#pragma once
+// Ghosts installed by dropping their definition files on the viewer: each file is copied into
+// the install folder and registered, and the viewer tells in a talk of its own what it found.
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+class QMimeData;
+
+namespace mdlGhostDrop {
+
+// More files than this in one drop install nothing.
+inline constexpr int kMaxDroppedFiles = 16;
+
+// What the installation needs from the window and the other modules. Empty members are
+// skipped; DefaultHooks() wires them to the viewer's own modules.
+struct InstallHooks {
+  std::function<void(const QString& script)> sayAsViewer;  // the viewer's own talk
+  std::function<void()> refreshFmo;
+  std::function<void()> clearSurfaceCache;
+  std::function<void(bool busy)> setBusyPointer;
+};
+
+// The own talk queue, the FMO refresh, the surface cache flush and the application's wait
+// pointer.
+InstallHooks DefaultHooks();
+
+struct InstallResult {
+  int installed = 0;  // ghosts installed
+  QString report;     // the talk that was queued
+};
+
+// Installs the dropped definition files in the order given; `overwrite` is the Shift key
+// held while dropping. The ghost list must have been loaded before (its folder is where the
+// files go and where the list is saved).
+InstallResult InstallDroppedGhosts(const QStringList& paths, bool overwrite, const InstallHooks& hooks);
+
+// The local files a drop carries; nothing when the drop carries no files at all (then it is
+// not ours to handle). Addresses that are no local files are left out.
+std::optional<QStringList> DroppedFiles(const QMimeData* data);
+
+}  // namespace mdlGhostDrop
