@@ -670,35 +670,41 @@ void creature(QPainter& p, bool startled) {
 
 }  // namespace
 
+namespace builtinArt {
+
+void DrawSprite(QPainter& p, int sprite) {
+  using namespace pltan;
+  switch (sprite) {
+    case 0: draw(p, {Eyes::Open, Brows::Normal, Mouth::Smile, 0}); break;
+    case 1: draw(p, {Eyes::Shy, Brows::Worried, Mouth::Wavy, kBlush | kShyLines}); break;
+    case 2: draw(p, {Eyes::Wide, Brows::Raised, Mouth::Oh, kSurprise}); break;
+    case 3: draw(p, {Eyes::Worried, Brows::Worried, Mouth::Wavy, kSweat}); break;
+    case 4: draw(p, {Eyes::Down, Brows::Worried, Mouth::Frown, kGloom}); break;
+    case 5: draw(p, {Eyes::Happy, Brows::Relaxed, Mouth::Grin, kBlush | kSparkle}); break;
+    case 6: draw(p, {Eyes::Closed, Brows::Relaxed, Mouth::Flat, kThinking}); break;
+    case 7: draw(p, {Eyes::Angry, Brows::Angry, Mouth::Shout, kAnger}); break;
+    case 8: draw(p, {Eyes::Smug, Brows::Smug, Mouth::Smirk, 0}); break;
+    case 9: draw(p, {Eyes::Squeezed, Brows::Worried, Mouth::Wail, kTears | kBlush}); break;
+    case 10: unyu::creature(p, false); break;
+    case 11: unyu::creature(p, true); break;
+    case 12: draw(p, {Eyes::Dizzy, Brows::Worried, Mouth::Wavy, kStars | kColdSweat}); break;
+    default: break;
+  }
+}
+
+}  // namespace builtinArt
+
 QImage BuiltInSpriteSheet() {
   const int rows = (kSpriteCount + kCellsPerRow - 1) / kCellsPerRow;
   QImage sheet(kCellWidth * kCellsPerRow, kCellHeight * rows, QImage::Format_RGB32);
   sheet.fill(kBackground);
-
-  using namespace pltan;
-  const std::vector<std::function<void(QPainter&)>> cells = {
-      [](QPainter& p) { draw(p, {Eyes::Open, Brows::Normal, Mouth::Smile, 0}); },
-      [](QPainter& p) { draw(p, {Eyes::Shy, Brows::Worried, Mouth::Wavy, kBlush | kShyLines}); },
-      [](QPainter& p) { draw(p, {Eyes::Wide, Brows::Raised, Mouth::Oh, kSurprise}); },
-      [](QPainter& p) { draw(p, {Eyes::Worried, Brows::Worried, Mouth::Wavy, kSweat}); },
-      [](QPainter& p) { draw(p, {Eyes::Down, Brows::Worried, Mouth::Frown, kGloom}); },
-      [](QPainter& p) { draw(p, {Eyes::Happy, Brows::Relaxed, Mouth::Grin, kBlush | kSparkle}); },
-      [](QPainter& p) { draw(p, {Eyes::Closed, Brows::Relaxed, Mouth::Flat, kThinking}); },
-      [](QPainter& p) { draw(p, {Eyes::Angry, Brows::Angry, Mouth::Shout, kAnger}); },
-      [](QPainter& p) { draw(p, {Eyes::Smug, Brows::Smug, Mouth::Smirk, 0}); },
-      [](QPainter& p) { draw(p, {Eyes::Squeezed, Brows::Worried, Mouth::Wail, kTears | kBlush}); },
-      [](QPainter& p) { unyu::creature(p, false); },
-      [](QPainter& p) { unyu::creature(p, true); },
-      [](QPainter& p) { draw(p, {Eyes::Dizzy, Brows::Worried, Mouth::Wavy, kStars | kColdSweat}); },
-  };
-
   QPainter p(&sheet);
   p.setRenderHint(QPainter::Antialiasing, true);
-  for (size_t k = 0; k < cells.size(); ++k) {
+  for (int k = 0; k < kSpriteCount; ++k) {
     p.save();
-    p.translate(static_cast<int>(k) % kCellsPerRow * kCellWidth, static_cast<int>(k) / kCellsPerRow * kCellHeight);
+    p.translate(k % kCellsPerRow * kCellWidth, k / kCellsPerRow * kCellHeight);
     p.setClipRect(0, 0, kCellWidth, kCellHeight);
-    cells[k](p);
+    builtinArt::DrawSprite(p, k);
     p.restore();
   }
   return sheet;

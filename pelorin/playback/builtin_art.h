@@ -2,6 +2,7 @@
 // Pelorin's own pictures: the sprite sheet of its built-in ghost (ＰＬたん and うにゅうモドキ)
 // and the small logo in the window's corner. Everything is drawn in code at start-up.
 #include <QImage>
+#include <QPainter>
 
 namespace builtinArt {
 
@@ -9,6 +10,10 @@ inline constexpr int kCellWidth = 48;
 inline constexpr int kCellHeight = 64;
 inline constexpr int kSpriteCount = 13;
 inline constexpr int kCellsPerRow = 4;
+
+// One sprite of the sheet in the 48 x 64 coordinates of its cell; the caller may scale the
+// painter, so larger pictures of the two characters stay sharp.
+void DrawSprite(QPainter& p, int sprite);
 
 }  // namespace builtinArt
 
