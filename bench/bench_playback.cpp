@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -37,8 +38,11 @@ void BM_PlayTickFullWidthChar(benchmark::State& state) {
   platform::setSuiteFolder(home.path() + QLatin1Char('/'));
   {
     frmMain window;
-    mdlSettings::WindowRecord record = mdlSettings::WindowDefaults();
-    window.StartUp(&record);
+    mdlSettings::StartupSettings startup;
+    startup.window = mdlSettings::WindowDefaults();
+    startup.hoursSinceSave = 0;
+    window.Form_Load(&startup);
+    mdlSSTP::ClearTimeCritical();
     QCoreApplication::processEvents();
     window.ShowView(true);
     const QString script = QString(4000, QChar(u'あ'));
@@ -70,9 +74,12 @@ const QString kDriftScript = QString(200, QChar(u'あ'));
 template <typename Step>
 qint64 playOnce(const std::function<qint64()>& now, Step step) {
   frmMain window;
-  mdlSettings::WindowRecord record = mdlSettings::WindowDefaults();
-  record.MsgSpeedID = 2;
-  window.StartUp(&record);
+  mdlSettings::StartupSettings startup;
+  startup.window = mdlSettings::WindowDefaults();
+  startup.window.MsgSpeedID = 2;
+  startup.hoursSinceSave = 0;
+  window.Form_Load(&startup);
+  mdlSSTP::ClearTimeCritical();
   mdlSSTP::PushOwnTalk(kDriftScript);
   const qint64 begin = now();
   qint64 firstChar = -1;
@@ -120,6 +127,9 @@ BENCHMARK(BM_PlaybackDrift)->Iterations(2)->UseManualTime()->Unit(benchmark::kMi
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The windows of this benchmark publish themselves; keep that away from the desktop's own.
+  QTemporaryDir runtime;
+  qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
   QApplication app(argc, argv);
   registerFontSubstitutions();
   mdlGhost::SetVariant(mdlGhost::GhostVariant::Pelorin);

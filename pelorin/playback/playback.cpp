@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "pelorin/ghosts/fmo_publisher.h"
 #include "pelorin/ghosts/ghost_registry.h"
 #include "pelorin/playback/balloon.h"
 #include "pelorin/playback/play_state.h"
@@ -226,10 +227,8 @@ void MainTick() {
   const bool quiet = mdlPlayState::QuietMode();
   switch (mdlPlayState::PlayState()) {
     case mdlPlayState::kReady:
-      if (st.FmoRefreshRequested) {
-        st.FmoRefreshRequested = false;
-        win().RefreshFmo();
-      }
+      // A refresh the clock asked for waits for an idle moment.
+      mdlFMO::PerformRequestedRefresh();
       if (quiet && !win().ReadNextChecked()) break;
       win().SetReadNextChecked(false);
       if (mdlSSTP::HasPendingScript()) {

@@ -44,7 +44,6 @@ class PlaybackWindow {
   virtual void RememberUrl(const QString&) {}
   // Timed talks and time signals, after every main tick.
   virtual void ClockCheck() {}
-  virtual void RefreshFmo() {}
   virtual void SetTalkTimer(bool) {}
   // Busy pointer on the sakura surface (fast-forward) or the program's own.
   virtual void SetSurfacePointer(bool /*busy*/) {}
@@ -91,8 +90,6 @@ struct PlaybackRecord {
   int32_t ClientHWnd = 0;
   QString LastSender;
   int32_t PlayCount = 0;
-  // Set by the clock check, done by the next READY tick.
-  bool FmoRefreshRequested = false;
 };
 
 PlaybackRecord& State();

@@ -14,9 +14,17 @@
 #include "pelorin/playback/play_state.h"
 #include "pelorin/playback/surface.h"
 #include "pelorin/playback/window_position.h"
+#include "pelorin/log/log_buf.h"
 #include "pelorin/settings/font_file.h"
+#include "pelorin/shell/app_art.h"
+#include "pelorin/shell/menu_texts.h"
+#include "pelorin/shell/pelorin_app.h"
+#include "pelorin/talk/clock_check.h"
+#include "pelorin/talk/shiori.h"
+#include "shared/ghost_list.h"
 #include "pelorin/sstp/mdl_sstp.h"
 #include "pelorin/sstp/sstp_window.h"
+#include "platform/clock.h"
 #include "platform/screen.h"
 #include "platform/suite_folder.h"
 #include "shared/fonts.h"
@@ -51,6 +59,7 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent) {
   registerFontSubstitutions();
   setWindowTitle(QString());
   setAttribute(Qt::WA_ShowWithoutActivating);
+  setAcceptDrops(true);
   buildControls();
 
   timeMainTimer = new QTimer(this);
@@ -157,37 +166,8 @@ void frmMain::buildControls() {
   // The frame lies under the labels and pictures, as a drawn shape does.
   ShapeView->lower();
 
-  connect(picBal[0], &PictureBox::doubleClicked, this, [](Qt::MouseButton b, int, int) {
-    if (b == Qt::LeftButton) mdlPlayback::BalloonDoubleClick();
-  });
-  // Holding the sakura surface fast-forwards the script while the button stays down.
-  connect(picSuf[0], &PictureBox::mousePressed, this, [](Qt::MouseButton b, int, int) {
-    if (b == Qt::LeftButton && mdlPlayState::PlayState() == mdlPlayState::kRun) mdlPlayback::SetFastForward(true);
-  });
-  connect(picSuf[0], &PictureBox::mouseReleased, this, [](Qt::MouseButton b, int, int) {
-    if (b == Qt::LeftButton) mdlPlayback::SetFastForward(mdlPlayState::MsgSpeedIndex() == 5);
-  });
-
-  menu = new QMenu(this);
-  menu->setObjectName(QStringLiteral("menu"));
-  mnuReadNextItem = new QAction(QStringLiteral(u"次を読んで"), this);
-  mnuReadNextItem->setCheckable(true);
-  mnuReadNextItem->setVisible(false);
-  mnuPlayBack = new QAction(QStringLiteral(u"プレイバック"), this);
-  mnuPlayBack->setCheckable(true);
-  mnuCancel = new QAction(QStringLiteral(u"キャンセル"), this);
-  mnuQuiet = new QAction(QStringLiteral(u"黙ってて"), this);
-  mnuQuiet->setCheckable(true);
-  mnuHide = new QAction(this);
-  mnuHide->setCheckable(true);
-  mnuFullSizeMode = new QAction(this);
-  mnuFullSizeMode->setCheckable(true);
-  connect(mnuCancel, &QAction::triggered, this, [this] { ResetReplayMenu(); });
-  connect(mnuFullSizeMode, &QAction::triggered, this, [this] {
-    // The handler toggles the mark itself.
-    mnuFullSizeMode->setChecked(!mnuFullSizeMode->isChecked());
-    mnuFullSizeMode_Click();
-  });
+  buildMenu();
+  connectMouse();
 }
 
 QString frmMain::programFolder() const { return platform::suiteFolder(); }
@@ -208,26 +188,80 @@ bool frmMain::InstallEndpoint(QString* error) {
   return true;
 }
 
-void frmMain::StartUp(mdlSettings::WindowRecord* window) {
-  record_ = window ? window : &ownRecord_;
+bool frmMain::Form_Load(mdlSettings::StartupSettings* startup, QString* error) {
+  mdlPlayState::SetPlayState(mdlPlayState::kStart);
+  // The endpoint's handle names this window to other programs from the first FMO entry on;
+  // requests are taken only once it is installed near the end.
+  if (!endpoint_.isOpen()) {
+    if (error) *error = endpoint_.error();
+    return false;
+  }
+  mdlFMO::SetMainWindow(Handle());
+  mdlLogBuf::Install();
+  startup_ = startup;
+  record_ = &startup->window;
   const mdlSettings::SettingsRecord s = mdlSettings::GetSettings();
+  mdlShiori::Randomize();
+  mdlClockCheck::ClockHooks clockHooks;
+  clockHooks.saveSettings = [this] {
+    if (!startup_->savePath.isEmpty()) mdlSettings::SaveSettings(startup_->savePath, startup_->window);
+  };
+  mdlClockCheck::SetHooks(std::move(clockHooks));
+  mdlFMO::QuickPublish();
+
   Qt::WindowFlags flags = Qt::Window | Qt::WindowStaysOnTopHint;
   if (!s.WindowMode) flags |= Qt::FramelessWindowHint;
   setWindowFlags(flags);
-  mdlPlayback::ApplyPace(record_->MsgSpeedID, record_->WaitAfterSstpID);
-  mnuHide->setChecked(record_->Hideing);
+  ApplyMenuSettings();
   mdlWindowPos::SetRecord(record_);
   mdlWindowPos::State().DodgeOffset = 0;
   mdlWindowPos::State().SlidAway = true;
   design_ = mdlDesign::BuildNormalDesign(*record_);
+  setWindowIcon(ProgramIcon());
+  AddTrayIcon();
+
+  mdlSSTP::SetUseSstpBuffer(s.UseSSTPBuffer);
+  mdlFMO::HoldSakuraMutex(s.MakeSakuraMuteX);
+  setWindowTitle(s.WindowMode ? QStringLiteral("Pelorin") : QString());
+
+  ghostListPath_ = pelorin::ghostListPath();
+  mdlGhostList::LoadGhostList(ghostListPath_);
+  ReloadSetting();
+
+  mdlClockCheck::StartClock(startup->hoursSinceSave);
+  lblFooter->setText(mdlMenuTexts::FooterText());
   SetInitialFonts();
+  mdlSurface::InitSurfaceCache(s.SurfaceBufferID);
   ApplyDesign();
   ApplyColours();
+  mdlPlayback::State().PlayCount = 0;
+
   show();
+  BringToTop();
+  mdlPlayback::State().DragPause = false;
   SetWindowPosition(record_->WinLeft, record_->WinTop);
+  ApplyDesign();
+  repaint();
+
+  hideMissingCompanions();
+  if (!InstallEndpoint(error)) return false;
+  bootTalk(startup->hoursSinceSave);
+
   mdlPlayState::SetPlayState(mdlPlayState::kReady);
   timeMainTimer->start();
+  return true;
 }
+
+void frmMain::ReloadSetting() {
+  mdlFMO::RefreshFMO();
+  mdlLinks::BuildLinkMenu(linkMenu_);
+  mdlSSTP::LoadSenderActions(mdlSettings::GetSettings().SenderActions);
+  mdlShiori::SetTalkmode(mdlSettings::GetSettings().Talkmode);
+}
+
+void frmMain::bootTalk(int32_t hoursSinceSave) { mdlClockCheck::QueueBootTalk(hoursSinceSave); }
+
+void frmMain::ClockCheck() { mdlClockCheck::ClockCheck(); }
 
 void frmMain::reloadFMOatSSP() { mdlFMO::ReloadFMOatSSP(); }
 
@@ -251,16 +285,16 @@ void frmMain::SetWindowPosiston() {
   SetWindowPosition(f.x() * platform::twipsPerPixelX(), f.y() * platform::twipsPerPixelY());
 }
 
-void frmMain::DilectQuiet(bool quiet) { mdlPlayState::SetQuietMode(quiet); }
-
 void frmMain::ShutdownViewer() {
   if (shutDown_) return;
   shutDown_ = true;
   timeMainTimer->stop();
   timeTalkTimer->stop();
+  if (startup_ && !startup_->savePath.isEmpty()) mdlSettings::SaveSettings(startup_->savePath, startup_->window);
   mdlSSTP::UnhookSstpWindow();
   endpoint_.close();
   mdlFMO::ShutdownFMO();
+  RemoveTrayIcon();
   // exit(), not quit(): quit() first asks the windows to close, and closing is what led here.
   QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
 }
@@ -447,6 +481,7 @@ void frmMain::SwitchActiveDesign(bool on) {
 }
 
 void frmMain::afterDesignMenu(bool twice) {
+  ApplyMenuSettings();
   design_ = mdlDesign::BuildNormalDesign(*record_);
   ApplyDesign();
   const bool slid = SlidAway();
@@ -565,17 +600,6 @@ void frmMain::PopupMainMenu() {
   menu->exec(mapToGlobal(at));
 }
 
-void frmMain::SwitchQuietOn() {
-  if (mdlPlayState::QuietMode()) return;
-  mdlPlayState::SetQuietMode(true);
-  mnuQuiet->setChecked(true);
-  if (mdlPlayState::PlayState() != mdlPlayState::kReady) mdlPlayback::State().AfterWaitLeft = 200;
-  mnuQuiet->setText(QStringLiteral(u"黙ってて [ %1 Items]").arg(mdlSSTP::GetQueueCount()));
-  mnuPlayBack->setVisible(false);
-  mnuReadNextItem->setVisible(true);
-  mnuReadNextItem->setChecked(false);
-}
-
 void frmMain::SetTalkTimer(bool on) {
   if (on)
     timeTalkTimer->start();
@@ -596,12 +620,13 @@ void frmMain::SetDefaultPointers() {
 bool frmMain::PlayBackChecked() const { return mnuPlayBack->isChecked(); }
 void frmMain::ClearPlayBackCheck() { mnuPlayBack->setChecked(false); }
 void frmMain::ResetReplayMenu() {
+  replayCount_ = 0;
   mnuPlayBack->setChecked(false);
   mnuPlayBack->setText(QStringLiteral(u"プレイバック"));
 }
 bool frmMain::ReadNextChecked() const { return mnuReadNextItem->isChecked(); }
 void frmMain::SetReadNextChecked(bool on) { mnuReadNextItem->setChecked(on); }
-bool frmMain::HideAfterScript() const { return mnuHide->isChecked(); }
+bool frmMain::HideAfterScript() const { return record_->Hideing; }
 
 void frmMain::HideWindow(bool animate) {
   picView->hide();

@@ -4,14 +4,22 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
+#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWidget>
+
+#include <functional>
 
 #include "pelorin/playback/design.h"
 #include "pelorin/playback/playback.h"
 #include "pelorin/settings/settings.h"
+#include "pelorin/shell/link_menu.h"
 #include "platform/window_endpoint.h"
 #include "shared/picture_box.h"
+
+class frmSelGhost;
+class frmSetting;
 
 class frmMain : public QWidget, public mdlPlayback::PlaybackWindow {
   Q_OBJECT
@@ -24,9 +32,10 @@ class frmMain : public QWidget, public mdlPlayback::PlaybackWindow {
   bool InstallEndpoint(QString* error);
   platform::WindowHandle Handle() const { return endpoint_.handle(); }
 
-  // Lays the window out for the window record (kept by the caller, saved with the settings)
-  // and starts the timers: from here on scripts play.
-  void StartUp(mdlSettings::WindowRecord* window);
+  // The start-up of the viewer once its settings are read: menus, tray, ghost list, design,
+  // position, endpoint and boot talk, then the timers; false (with the reason) when no other
+  // program could reach it. The settings stay the caller's and are saved by ShutdownViewer.
+  bool Form_Load(mdlSettings::StartupSettings* startup, QString* error = nullptr);
 
   // Operations other programs reach through the endpoint.
   void reloadFMOatSSP();
@@ -78,13 +87,91 @@ class frmMain : public QWidget, public mdlPlayback::PlaybackWindow {
   ShapeBox* ShapeView = nullptr;
   QTimer* timeMainTimer = nullptr;
   QTimer* timeTalkTimer = nullptr;
+  QPushButton* cmdClick = nullptr;
+  QSystemTrayIcon* trayIcon = nullptr;
+
+  // The popup menu.
   QMenu* menu = nullptr;
-  QAction* mnuQuiet = nullptr;
-  QAction* mnuReadNextItem = nullptr;
-  QAction* mnuPlayBack = nullptr;
   QAction* mnuCancel = nullptr;
-  QAction* mnuHide = nullptr;
+  QAction* mnuPlayBack = nullptr;
+  QAction* mnuSendFromClipB = nullptr;
+  QMenu* mnuURLs = nullptr;
+  QAction* mnuURL[4] = {};
+  QAction* mnuReadNextItem = nullptr;
+  QMenu* mnuFunc = nullptr;
+  QAction* mnuLog = nullptr;
+  QAction* mnuRun_PLGC = nullptr;
+  QAction* mnuReload = nullptr;
+  QAction* mnuBafBreak = nullptr;
+  QAction* mnuBiorhythm = nullptr;
+  QAction* mnuVersion = nullptr;
+  QAction* mnuRun_Font = nullptr;
+  QAction* mnuRun_Rec = nullptr;
+  QAction* mnuRun_XXX = nullptr;
+  QMenu* mnuSet = nullptr;
+  QMenu* mnuSpeedTpc = nullptr;
+  QAction* mnuSpeed[6] = {};
+  QMenu* mnuAfterWaitTpc = nullptr;
+  QAction* mnuAfterWait[6] = {};
+  QMenu* mnuAction = nullptr;
+  QAction* mnuHide[2] = {};
+  QMenu* mnuDesign = nullptr;
+  QMenu* mnuDesignPresetTpc = nullptr;
+  QAction* mnuDesignPreset[6] = {};
+  QMenu* mnuDesignColTpc = nullptr;
+  QAction* mnuDesignCol[4] = {};
+  QMenu* mnuDesignHRowTpc = nullptr;
+  QAction* mnuDesignHRow[8] = {};
+  QMenu* mnuDesignURowTpc = nullptr;
+  QAction* mnuDesignURow[5] = {};
+  QMenu* mnuDesignFontTpc = nullptr;
+  QAction* mnuDesignFont[4] = {};
+  QAction* mnuDesignFontOrg = nullptr;
+  QMenu* mnuDesignSufTpc = nullptr;
+  QAction* mnuDesignSuf[5] = {};
+  QMenu* mnuDesignWideModeTpc = nullptr;
+  QAction* mnuDesignWideMode[2] = {};
+  QMenu* mnuDesignMoveBarTpc = nullptr;
+  QAction* mnuDesignMoveBar[2] = {};
   QAction* mnuFullSizeMode = nullptr;
+  QAction* mnuMainGhost = nullptr;
+  QAction* mnuCallDialog = nullptr;
+  QMenu* mnuSURLs = nullptr;
+  QAction* mnuQuiet = nullptr;
+  QAction* mnuEnd = nullptr;
+
+  // Menu handlers.
+  void mnuCancel_Click();
+  void mnuPlayBack_Click();
+  void mnuSendFromClipB_Click();
+  void mnuURL_Click(int index);
+  void mnuReadNextItem_Click();
+  void mnuLog_Click();
+  void mnuRun_PLGC_Click();
+  void mnuReload_Click();
+  void mnuBafBreak_Click();
+  void mnuBiorhythm_Click();
+  void mnuVersion_Click();
+  void mnuRun_Font_Click();
+  void mnuRun_Rec_Click();
+  void mnuRun_XXX_Click();
+  void mnuSpeed_Click(int index);
+  void mnuAfterWait_Click(int index);
+  void mnuHide_Click(int index);
+  void mnuMainGhost_Click();
+  void mnuCallDialog_Click();
+  void mnuQuiet_Click();
+  void mnuEnd_Click();
+  // Check marks, captions and visibility of the menus from the window record and settings.
+  void ApplyMenuSettings();
+  // The reaction to a click on the ghost: a talk, the menu, or hurrying a script that offers it.
+  void SurfaceClick(bool menuWanted);
+  // The settings-dependent set-up again: FMO, link menu, sender actions, talk mode.
+  void ReloadSetting();
+  void AddTrayIcon();
+  void RemoveTrayIcon();
+  // The window background's click: the next script in quiet mode, else as a click on the ghost.
+  void BackgroundClick(Qt::MouseButton button);
 
   // The playback's view of the window.
   bool ViewHidden() const override;
@@ -110,12 +197,22 @@ class frmMain : public QWidget, public mdlPlayback::PlaybackWindow {
   void HideWindow(bool animate) override;
   QColor SideTextColor(int side) const override;
   QColor HighlightColor() const override;
+  void ClockCheck() override;
+  void RememberUrl(const QString& address) override;
 
  protected:
   void closeEvent(QCloseEvent* e) override;
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
 
  private:
   void buildControls();
+  void buildMenu();
+  void hideMissingCompanions();
+  void bootTalk(int32_t hoursSinceSave);
+  void runCompanion(mdlLinks::Companion which);
+  void connectMouse();
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void applyLayout(const mdlDesign::DesignLayout& layout);
   void afterDesignMenu(bool twice);
   void placeLogo(int dx, int dy);
@@ -126,12 +223,22 @@ class frmMain : public QWidget, public mdlPlayback::PlaybackWindow {
 
   platform::WindowEndpoint endpoint_;
   mdlSettings::WindowRecord ownRecord_;
+  mdlSettings::StartupSettings* startup_ = nullptr;
   mdlSettings::WindowRecord* record_ = &ownRecord_;
   mdlDesign::WindowDesign design_;
   mdlDesign::Palette palette_;
   mdlDesign::DesignLayout layout_;
   bool activeDesignOn_ = false;
   bool boostFrame_ = false;
+  mdlLinks::UrlMenu urlMenu_;
+  mdlLinks::LinkMenu linkMenu_;
+  QString ghostListPath_;
+  frmSelGhost* selGhostDialog_ = nullptr;
+  frmSetting* settingDialog_ = nullptr;
+  int replayCount_ = 0;
+  int fmoUpdates_ = 0;
+  QPoint dragOffset_;
+  bool dragging_ = false;
   bool ending_ = false;
   bool shutDown_ = false;
 };

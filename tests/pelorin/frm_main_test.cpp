@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileInfo>
 
 #include "pelorin/playback/balloon.h"
 #include "pelorin/playback/play_state.h"
@@ -10,6 +11,7 @@
 #include "pelorin/playback/surface.h"
 #include "pelorin/playback/window_position.h"
 #include "pelorin/shell/frm_main.h"
+#include "platform/fmo_block.h"
 #include "platform/screen.h"
 #include "platform/suite_folder.h"
 #include "playback_test_support.h"
@@ -37,16 +39,24 @@ class MainWindow : public playback_testing::PlaybackFixture {
   }
 
 
+  // The whole start-up; the boot talk it queues is dropped so that each test plays its own.
   void start() {
-    window->StartUp(&record);
+    startup.window = record;
+    startup.hoursSinceSave = 0;
+    startup.savePath = home.file(QStringLiteral("pl-set.ini"));
+    QString error;
+    ASSERT_TRUE(window->Form_Load(&startup, &error)) << error.toStdString();
+    mdlSSTP::ClearTimeCritical();
     QCoreApplication::processEvents();
   }
 
 
   void screenshot(const QString& name) { window->grab().save(testing_support::outputPath(name)); }
 
+  sstp_testing::RuntimeDir runtime;
   testing_support::TempHome home;
   mdlSettings::WindowRecord record;
+  mdlSettings::StartupSettings startup;
   std::unique_ptr<frmMain> window;
 };
 
@@ -122,7 +132,7 @@ TEST_F(MainWindow, DesignsSwitchFromCode) {
 }
 
 TEST_F(MainWindow, RegisteredGhostShowsItsOwnSheet) {
-  loadSampleGhosts();
+  settings([](auto& s) { s.GhostSettingFile = testing_support::fixture(QStringLiteral("ghost.txt")); });
   start();
   mdlSSTP::SendLocalScript(QStringLiteral(u"\\h\\s[0]キリです。\\u\\s[10]ぽこや。\\e"), QStringLiteral("t"), QStringLiteral(u"霧島キリ,ぽこ"));
   ASSERT_TRUE(runUntil(mdlPlayState::kRun));
@@ -146,6 +156,80 @@ TEST_F(MainWindow, QuicklyEndPlaysTheQuitTalk) {
     exited = !window->timeMainTimer->isActive() && mdlPlayState::PlayState() != mdlPlayState::kRun;
   }
   EXPECT_TRUE(exited);
+}
+
+TEST_F(MainWindow, MenuActionsSetTheirMarksAndTalk) {
+  start();
+  window->mnuSpeed_Click(4);
+  EXPECT_EQ(startup.window.MsgSpeedID, 4);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(window->mnuSpeed[i]->isChecked(), i == 4);
+  EXPECT_EQ(mdlPlayback::State().CharsPerStep, 3);
+  EXPECT_TRUE(mdlSSTP::TimeCriticalSlot().Script.contains(QStringLiteral(u"メッセージの表示速度を変更しました。")));
+  window->mnuAfterWait_Click(0);
+  EXPECT_TRUE(window->mnuAfterWait[0]->isChecked());
+  EXPECT_TRUE(mdlSSTP::TimeCriticalSlot().Script.contains(QStringLiteral(u"ゼロ秒や。")));
+  window->mnuHide_Click(1);
+  EXPECT_FALSE(startup.window.Hideing);
+  EXPECT_TRUE(window->mnuHide[1]->isChecked());
+  EXPECT_FALSE(window->mnuHide[0]->isChecked());
+  // The "オリジナル" choices are offered only with that preset.
+  EXPECT_FALSE(window->mnuDesignColTpc->menuAction()->isEnabled());
+  window->mnuDesignPreset_Click(0);
+  EXPECT_TRUE(window->mnuDesignPreset[0]->isChecked());
+  EXPECT_TRUE(window->mnuDesignColTpc->menuAction()->isEnabled());
+  window->mnuDesignCol_Click(0);
+  EXPECT_EQ(mdlBalloon::State(0).BalloonCols, 24);
+  EXPECT_TRUE(window->mnuDesignCol[0]->isChecked());
+}
+
+TEST_F(MainWindow, QuietModeHoldsScriptsUntilAClickAsksForOne) {
+  start();
+  window->mnuQuiet_Click();
+  EXPECT_TRUE(window->mnuQuiet->isChecked());
+  EXPECT_EQ(window->mnuQuiet->text(), QStringLiteral(u"黙ってて [ 0 Items]"));
+  EXPECT_TRUE(window->mnuReadNextItem->isVisible());
+  EXPECT_FALSE(window->mnuPlayBack->isVisible());
+  mdlSSTP::SendLocalScript(QStringLiteral(u"ひとつめ"), QStringLiteral("a"), QString());
+  mdlSSTP::SendLocalScript(QStringLiteral(u"ふたつめ"), QStringLiteral("b"), QString());
+  run(400);
+  EXPECT_EQ(mdlSSTP::GetQueueCount(), 2);
+  // A click on the window background with ClickToNext plays exactly one of them.
+  window->BackgroundClick(Qt::LeftButton);
+  ASSERT_TRUE(runUntil(mdlPlayState::kRun));
+  ASSERT_TRUE(runUntil(mdlPlayState::kReady));
+  run(400);
+  EXPECT_EQ(mdlSSTP::GetQueueCount(), 1);
+  EXPECT_EQ(mdlPlayback::State().LastSender, QStringLiteral("a"));
+  window->mnuQuiet_Click();
+  EXPECT_EQ(window->mnuQuiet->text(), QStringLiteral(u"黙ってて"));
+  EXPECT_FALSE(window->mnuReadNextItem->isVisible());
+}
+
+TEST_F(MainWindow, PlayBackReplaysOlderScriptsOneByOne) {
+  start();
+  for (const char16_t* s : {u"いち", u"に", u"さん"}) mdlSSTP::SendLocalScript(QString::fromUtf16(s), QStringLiteral("t"), QString());
+  mdlSSTP::BreakSstpQueue();
+  const char16_t* expected[] = {u"さん", u"に", u"いち"};
+  for (int i = 0; i < 3; ++i) {
+    window->mnuPlayBack_Click();
+    EXPECT_EQ(window->mnuPlayBack->text(), QStringLiteral(u"プレイバック → %1").arg(i + 2));
+    EXPECT_TRUE(window->mnuPlayBack->isChecked());
+    EXPECT_TRUE(mdlSSTP::TimeCriticalSlot().Script.startsWith(QString::fromUtf16(expected[i])));
+  }
+  // Nothing older: the viewer says so and the counter starts again.
+  for (int i = 0; i < 60 && window->mnuPlayBack->text() != QStringLiteral(u"プレイバック"); ++i) window->mnuPlayBack_Click();
+  EXPECT_EQ(window->mnuPlayBack->text(), QStringLiteral(u"プレイバック"));
+  EXPECT_TRUE(mdlSSTP::TimeCriticalSlot().Script.contains(QStringLiteral(u"前のデータがありません。")));
+}
+
+TEST_F(MainWindow, EndFromTheMenuSavesAndWithdraws) {
+  start();
+  window->mnuEnd_Click();
+  EXPECT_TRUE(mdlSSTP::RefuseSstp());
+  for (int i = 0; i < 6000 && window->timeMainTimer->isActive(); ++i) run(5);
+  EXPECT_FALSE(window->timeMainTimer->isActive());
+  EXPECT_TRUE(QFileInfo::exists(home.file(QStringLiteral("pl-set.ini"))));
+  EXPECT_FALSE(platform::readFmoBlock(QStringLiteral("Sakura")).has_value());
 }
 
 }  // namespace

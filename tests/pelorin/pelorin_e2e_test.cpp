@@ -46,8 +46,11 @@ class PelorinRun : public ::testing::Test {
 
   // Starts the viewer with `settings` lines in its settings file and waits until it is
   // announced in the FMO.
+  // The viewer talks fast here, so that its boot talk is over at once and what the tests send
+  // plays next.
   void start(const QStringList& settings = {}) {
-    if (!settings.isEmpty()) home_.write(QStringLiteral("pl-set.ini"), settings.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    const QStringList lines = QStringList{QStringLiteral("MsgSpeedID=5"), QStringLiteral("WaitAfterSstpID=0")} + settings;
+    home_.write(QStringLiteral("pl-set.ini"), lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
     viewer_.setProgram(kPelorin);
     viewer_.setArguments({QStringLiteral("--home"), home_.path()});
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -83,9 +86,10 @@ class PelorinRun : public ::testing::Test {
   }
 
   // Plays a long time-critical script, which nothing interrupts, so that what comes next waits
-  // in the queue where the test can count it.
+  // in the queue where the test can count it: its waits last even at the fastest speed.
+  static QString holdScript() { return QStringLiteral("\\t") + QStringLiteral("\\w9").repeated(200); }
   void holdPlayback() {
-    ASSERT_EQ(sstpSend({QStringLiteral("\\t") + QString(400, QChar(u'あ'))}).exitCode, 0);
+    ASSERT_EQ(sstpSend({holdScript()}).exitCode, 0);
     ASSERT_TRUE(spinUntil([&] { return execute(QStringLiteral("GetQueue")) == QStringLiteral("SSTP/1.4 200 OK\r\n0\r\n0\r\n\r\n"); }));
   }
 
@@ -167,7 +171,7 @@ TEST_F(PelorinRun, FullRingAndBufferOffAnswer409) {
 
 TEST_F(PelorinRun, WithoutTheBufferATimeCriticalScriptRefusesOthers) {
   start({QStringLiteral("UseSSTPBuffer=0")});
-  EXPECT_EQ(sstpSend({QStringLiteral("\\t") + QString(400, QChar(u'あ'))}).exitCode, 0);
+  EXPECT_EQ(sstpSend({holdScript()}).exitCode, 0);
   ASSERT_TRUE(spinUntil([&] { return execute(QStringLiteral("GetQueue")) == QStringLiteral("SSTP/1.4 200 OK\r\n0\r\n0\r\n\r\n"); }));
   SendRun r = sstpSend({QStringLiteral("second")});
   EXPECT_EQ(statusLine(r.out), QStringLiteral("SSTP/1.4 409 Conflict"));
@@ -204,6 +208,29 @@ TEST_F(PelorinRun, EndsCleanlyAndWithdrawsItself) {
   // Nobody else held the block, so with the viewer's entries gone it is gone too.
   EXPECT_FALSE(platform::readFmoBlock(QStringLiteral("Sakura")).has_value());
   EXPECT_TRUE(QFileInfo::exists(home_.file(QStringLiteral("pl-set.ini"))));
+}
+
+TEST_F(PelorinRun, SecondInstanceIsRefused) {
+  start();
+  QProcess second;
+  second.setProgram(kPelorin);
+  second.setArguments({QStringLiteral("--home"), home_.path()});
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  second.setProcessEnvironment(env);
+  second.start();
+  ASSERT_TRUE(second.waitForStarted(5000));
+  // It says so (and waits for its message box to be closed) without taking the desktop over.
+  QByteArray said;
+  ASSERT_TRUE(spinUntil([&] {
+    second.waitForReadyRead(50);
+    said += second.readAllStandardError();
+    return said.contains(QStringLiteral("既に起動されています").toUtf8());
+  }));
+  ASSERT_TRUE(mdlSstpClient::ReadFMOEntries());
+  for (int i = 1; i <= mdlSstpClient::GetFMOEntryCount(); ++i) EXPECT_EQ(mdlSstpClient::GetFMOEntry(i).HWnd, hwnd_) << i;
+  second.kill();
+  second.waitForFinished(5000);
 }
 
 }  // namespace
