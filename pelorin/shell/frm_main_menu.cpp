@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QShortcut>
 
 #include "frm_main.h"
 #include "pelorin/ghosts/fmo_publisher.h"
@@ -179,12 +180,13 @@ void frmMain::buildMenu() {
   on(mnuQuiet, &frmMain::mnuQuiet_Click);
   on(mnuEnd, &frmMain::mnuEnd_Click);
 
-  // Enter on the window acts as a left click on it; the button stays out of sight.
+  // Enter on the window acts as a left click on it, through a button that stays out of sight.
   cmdClick = new QPushButton(this);
   cmdClick->setObjectName(QStringLiteral("cmdClick"));
-  cmdClick->setDefault(true);
   cmdClick->setGeometry(-100, 50, 10, 10);
   connect(cmdClick, &QPushButton::clicked, this, [this] { BackgroundClick(Qt::LeftButton); });
+  for (const QKeySequence& key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)})
+    connect(new QShortcut(key, this), &QShortcut::activated, cmdClick, &QPushButton::click);
 }
 
 // --- menu handlers ---------------------------------------------------------------------------
@@ -249,15 +251,20 @@ void frmMain::mnuReload_Click() {
     mdlPlayback::State().AfterWaitLeft = 0;
     mdlPlayback::EndScript();
   }
-  picView->hide();
-  setCursor(Qt::WaitCursor);
-  repaint();
-  mdlGhostList::LoadGhostList(ghostListPath_);
-  mdlFMO::RefreshFMO();
-  mdlSurface::LoadSurfaceSheet(QString(), true);
-  mdlLinks::BuildLinkMenu(linkMenu_);
-  unsetCursor();
-  mdlSSTP::PushOwnTalk(QString::fromUtf16(mdlMenuTexts::kReloadTalk));
+  mdlGhostRegistry::ReloadHooks hooks;
+  hooks.beforeLoad = [this] {
+    picView->hide();
+    setCursor(Qt::WaitCursor);
+    repaint();
+  };
+  hooks.refreshFmo = [] { mdlFMO::RefreshFMO(); };
+  hooks.clearSurfaceCache = [this] {
+    mdlSurface::LoadSurfaceSheet(QString(), true);
+    mdlLinks::BuildLinkMenu(linkMenu_);
+  };
+  hooks.afterLoad = [this] { unsetCursor(); };
+  hooks.sayAsViewer = [](const QString& script) { mdlSSTP::PushOwnTalk(script); };
+  mdlGhostRegistry::ReloadGhosts(ghostListPath_, hooks);
 }
 
 void frmMain::mnuBafBreak_Click() {

@@ -7,7 +7,6 @@
 namespace mdlMenuTexts {
 
 inline constexpr char16_t kNoReplayTalk[] = u"\\t\\h\\s[4]前のデータがありません。\\e";
-inline constexpr char16_t kReloadTalk[] = u"\\t\\h\\s[6]ゴースト設定ファイルをリロードしました。\\w4\\w8\\e";
 inline constexpr char16_t kSpeedTalk[] = u"\\h\\s[6]メッセージの表示速度を変更しました。\\w4\\w8\\n\\n\\s[0]これくらいですね？\\e";
 inline constexpr char16_t kXxxTalk[] = u"\\t\\h\\s[2]！！\\w4\\s[-1]\\w8\\n\\u\\s[11]まて！\\w8わいも逃げる！\\w8\\s[-1]\\w8\\-\\e";
 inline constexpr char16_t kFontPresetMessage[] =
