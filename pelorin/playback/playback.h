@@ -79,7 +79,8 @@ struct PlaybackRecord {
   bool BoostActive = false;
   bool DragPause = false;
   int16_t BlinkCounter = 0;
-  int QueueCountShown = -1;
+  // The footer keeps the start-up credit until the queue count first changes.
+  int QueueCountShown = 0;
   qint64 QueueBytesTarget = 0;
   qint64 QueueBytesShown = 0;
   bool MainTickRunning = false;

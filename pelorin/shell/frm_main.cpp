@@ -9,25 +9,25 @@
 #include <cmath>
 
 #include "pelorin/ghosts/fmo_publisher.h"
+#include "pelorin/log/log_buf.h"
 #include "pelorin/playback/balloon.h"
 #include "pelorin/playback/builtin_art.h"
 #include "pelorin/playback/play_state.h"
 #include "pelorin/playback/surface.h"
 #include "pelorin/playback/window_position.h"
-#include "pelorin/log/log_buf.h"
 #include "pelorin/settings/font_file.h"
 #include "pelorin/shell/app_art.h"
 #include "pelorin/shell/menu_texts.h"
 #include "pelorin/shell/pelorin_app.h"
-#include "pelorin/talk/clock_check.h"
-#include "pelorin/talk/shiori.h"
-#include "shared/ghost_list.h"
 #include "pelorin/sstp/mdl_sstp.h"
 #include "pelorin/sstp/sstp_window.h"
+#include "pelorin/talk/clock_check.h"
+#include "pelorin/talk/shiori.h"
 #include "platform/clock.h"
 #include "platform/screen.h"
 #include "platform/suite_folder.h"
 #include "shared/fonts.h"
+#include "shared/ghost_list.h"
 
 namespace {
 
@@ -388,7 +388,6 @@ void frmMain::applyLayout(const mdlDesign::DesignLayout& L) {
   if (!s.WindowMode || full) mdlDesign::DrawWindowBorder(picWindow->image(), palette_);
   picWindow->update();
   placeLogo(L.logoOffset.x(), L.logoOffset.y());
-  mdlPlayback::State().QueueCountShown = -1;
   mdlPlayback::UpdateQueueDisplay();
   mdlSurface::ShowSurface(0);
   mdlSurface::ShowSurface(1);

@@ -15,8 +15,8 @@ inline constexpr char16_t kAlreadyRunning[] = u"既に起動されています";
 inline constexpr char16_t kClipboardSender[] = u"(ClipBoard)";
 inline constexpr char16_t kPlayBackCaption[] = u"プレイバック";
 inline constexpr char16_t kQuietCaption[] = u"黙ってて";
-// The line of credit in the footer, the version talk and the title.
-inline constexpr char16_t kCredit[] = u"- Sakura Script viewer for Linux -";
+// The line of credit in the footer at start-up.
+inline constexpr char16_t kCredit[] = u"for Linux ";
 
 // A number as the menus write it: one blank before a number that is not negative.
 QString withBlank(qint64 n);

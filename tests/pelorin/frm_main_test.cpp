@@ -74,6 +74,9 @@ TEST_F(MainWindow, DefaultDesignHasTheKnownFigures) {
   EXPECT_EQ(window->picSuf[1]->geometry().bottom(), bottom - 1);
   EXPECT_EQ(mdlPlayState::PlayState(), mdlPlayState::kReady);
   EXPECT_TRUE(window->SlidAway());
+  // Until a script arrives the footer carries the version.
+  EXPECT_TRUE(window->lblFooter->text().startsWith(QStringLiteral(" PELORIN Ver. R")));
+  screenshot(QStringLiteral("window-start.png"));
 }
 
 TEST_F(MainWindow, PlaysAScriptIntoItsBalloonsAndSurfaces) {
