@@ -5,13 +5,16 @@
 #include <QApplication>
 #include <QFileInfo>
 
+#include "pelorin/log/log_buf.h"
 #include "pelorin/playback/balloon.h"
 #include "pelorin/playback/play_state.h"
 #include "pelorin/playback/playback.h"
 #include "pelorin/playback/surface.h"
 #include "pelorin/playback/window_position.h"
 #include "pelorin/shell/frm_main.h"
+#include "platform/codepage.h"
 #include "platform/fmo_block.h"
+#include "platform/window_endpoint.h"
 #include "platform/screen.h"
 #include "platform/suite_folder.h"
 #include "playback_test_support.h"
@@ -233,6 +236,22 @@ TEST_F(MainWindow, EndFromTheMenuSavesAndWithdraws) {
   EXPECT_FALSE(window->timeMainTimer->isActive());
   EXPECT_TRUE(QFileInfo::exists(home.file(QStringLiteral("pl-set.ini"))));
   EXPECT_FALSE(platform::readFmoBlock(QStringLiteral("Sakura")).has_value());
+}
+
+TEST_F(MainWindow, RequestsThroughTheEndpointReachTheLogAndPlay) {
+  start();
+  platform::WindowEndpoint client([](const platform::WindowMessage&) { return int64_t{1}; });
+  ASSERT_TRUE(client.isOpen());
+  const QByteArray request = platform::toCp932(
+      QStringLiteral("SEND SSTP/1.4\r\nSender: tester\r\nScript: \\h\\s[5]とどきました。\\e\r\nHWnd: %1\r\nCharset: Shift_JIS\r\n\r\n")
+          .arg(client.handle()));
+  EXPECT_EQ(platform::sendCopyData(window->Handle(), client.handle(), mdlSSTP::kSstpDwData, request), 1);
+  EXPECT_EQ(mdlLogBuf::LogCount(), 1);
+  EXPECT_EQ(mdlLogBuf::OlderLogEntry(0)->Sender, QStringLiteral("tester"));
+  ASSERT_TRUE(runUntil(mdlPlayState::kRun));
+  ASSERT_TRUE(runUntil(mdlPlayState::kWait));
+  EXPECT_EQ(mdlSurface::State().Surface[0], 5);
+  EXPECT_EQ(mdlBalloon::State(0).column, 14);
 }
 
 }  // namespace
