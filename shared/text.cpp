@@ -162,6 +162,13 @@ QString plainNumber(qint64 n) {
   return n < 0 ? t : QLatin1Char(' ') + t;
 }
 
+QString fullWidthDigits(qint64 n) {
+  QString s = QString::number(n);
+  for (QChar& c : s)
+    if (c >= u'0' && c <= u'9') c = QChar(c.unicode() - u'0' + u'０');
+  return s;
+}
+
 QString properCase(QStringView s) {
   QString out;
   out.reserve(s.size());

@@ -36,6 +36,9 @@ bool readBool(QStringView s);
 // The plain number-to-text conversion: one leading blank when not negative (" 1234").
 QString plainNumber(qint64 n);
 
+// The number in full-width digits, as talks write dates and counts ("１２").
+QString fullWidthDigits(qint64 n);
+
 // First letter of every word upper case, the rest lower case.
 QString properCase(QStringView s);
 

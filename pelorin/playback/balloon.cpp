@@ -1,7 +1,6 @@
 #include "balloon.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPalette>
@@ -94,12 +93,6 @@ Options readOptions() {
   return o;
 }
 
-bool fontAvailable(const QString& name) {
-  if (QFontDatabase::hasFamily(name)) return true;
-  const QStringList subs = QFont::substitutes(name);
-  return std::any_of(subs.begin(), subs.end(), [](const QString& s) { return QFontDatabase::hasFamily(s); });
-}
-
 // An empty name keeps the picture's own font; a name that cannot be had falls back to it too.
 QString familyFor(const QString& name) {
   const QString gothic = QString::fromUtf16(kGothicFont);
@@ -108,8 +101,7 @@ QString familyFor(const QString& name) {
 }
 
 int pixelsForPoints(int pt) {
-  const int px = static_cast<int>(std::lround(pt * 96.0 / 72.0));
-  return std::clamp(px, 1, kMaxPixelSize);
+  return std::min(pointsToPixels(pt), kMaxPixelSize);
 }
 
 QFont makeFont(int byteWidth, bool bold, bool italic) {

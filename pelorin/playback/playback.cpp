@@ -70,9 +70,6 @@ void advanceBlink() {
   mdlBalloon::SetCursor(g_state.Scope, g_state.BlinkCounter <= 2);
 }
 
-QString withBlank(qint64 n) { return n >= 0 ? QStringLiteral(" %1").arg(n) : QString::number(n); }
-
-QString quietCaption(int n) { return QStringLiteral(u"黙ってて [") + withBlank(n) + QStringLiteral(" Items]"); }
 
 QString headerFor(const QString& ghostText) {
   if (g_state.MarkerText.isEmpty()) return QStringLiteral(" Pelorin ");
@@ -89,14 +86,6 @@ void showSurfaces() {
 int sheetSlotFor(int ghost) {
   if (ghost == 0 || ghost == 1) return 0;
   return mdlSurface::LoadSurfaceSheet(mdlGhost::GetGhost(ghost).SurfaceFilePath);
-}
-
-// Full-width digits for the script variables.
-QString fullWidthDigits(int n) {
-  QString s = QString::number(n);
-  for (QChar& c : s)
-    if (c.isDigit()) c = QChar(c.unicode() - u'0' + 0xFF10);
-  return s;
 }
 
 QString highlighted(const QString& s) { return QStringLiteral("\\C") + s + QStringLiteral("\\C"); }
@@ -174,7 +163,7 @@ void UpdateQueueDisplay() {
         st.QueueBytesTarget = mdlSSTP::GetQueueBytes();
         if (st.QueueBytesTarget < st.QueueBytesShown) st.QueueBytesShown = st.QueueBytesTarget;
         footer();
-        if (mdlPlayState::QuietMode()) win().SetQuietCaption(quietCaption(n));
+        if (mdlPlayState::QuietMode()) win().SetQuietCaption(n);
       }
       if (st.QueueBytesShown != st.QueueBytesTarget) {
         const qint64 diff = st.QueueBytesTarget - st.QueueBytesShown;
@@ -188,7 +177,7 @@ void UpdateQueueDisplay() {
     } else if (n != st.QueueCountShown) {
       st.QueueCountShown = n;
       win().SetFooter(QString::number(n) + QStringLiteral(" Items"));
-      if (mdlPlayState::QuietMode()) win().SetQuietCaption(quietCaption(n));
+      if (mdlPlayState::QuietMode()) win().SetQuietCaption(n);
     }
     if (s.UseOverBoost && n >= s.OverBoostIn && n >= s.OverBoostOut && !st.BoostActive) {
       st.BoostActive = true;
@@ -202,11 +191,9 @@ void UpdateQueueDisplay() {
     }
   } else if (n != st.QueueCountShown) {
     st.QueueCountShown = n;
-    if (mdlPlayState::QuietMode()) win().SetQuietCaption(quietCaption(n));
+    if (mdlPlayState::QuietMode()) win().SetQuietCaption(n);
   }
 }
-
-void DrawEndMark() { mdlBalloon::DrawEndMark(0); }
 
 void MainTick() {
   auto& st = g_state;
@@ -278,7 +265,7 @@ void MainTick() {
       } else if (s.HideViewOnUnhide) {
         win().ShowView(false);
       } else {
-        DrawEndMark();
+        mdlBalloon::DrawEndMark(0);
       }
       mdlPlayState::SetPlayState(mdlPlayState::kReady);
       break;
@@ -647,11 +634,11 @@ QString ExpandScriptVariables(const mdlSSTP::ScriptRequest& r, const QString& us
   const QTime time = QTime::fromString(text::trimBlanks(parts.right), QStringLiteral("H:m:s"));
   // Without a readable time the escaped percent signs still come back.
   if (!date || !time.isValid()) return s.replace(QLatin1Char('\t'), QStringLiteral("\\%"));
-  s.replace(QStringLiteral("%month"), highlighted(fullWidthDigits(date->month())));
-  s.replace(QStringLiteral("%day"), highlighted(fullWidthDigits(date->day())));
-  s.replace(QStringLiteral("%hour"), highlighted(fullWidthDigits(time.hour())));
-  s.replace(QStringLiteral("%minute"), highlighted(fullWidthDigits(time.minute())));
-  s.replace(QStringLiteral("%second"), highlighted(fullWidthDigits(time.second())));
+  s.replace(QStringLiteral("%month"), highlighted(text::fullWidthDigits(date->month())));
+  s.replace(QStringLiteral("%day"), highlighted(text::fullWidthDigits(date->day())));
+  s.replace(QStringLiteral("%hour"), highlighted(text::fullWidthDigits(time.hour())));
+  s.replace(QStringLiteral("%minute"), highlighted(text::fullWidthDigits(time.minute())));
+  s.replace(QStringLiteral("%second"), highlighted(text::fullWidthDigits(time.second())));
   s.replace(QLatin1Char('\t'), QStringLiteral("\\%"));
   return s;
 }
@@ -737,9 +724,9 @@ void StartScript(const mdlSSTP::ScriptRequest& r) {
   if (!st.MarkerText.isEmpty()) {
     QString g = ghostText;
     g.replace(QLatin1Char(','), QStringLiteral(u" ＆ "));
-    tooltip = QStringLiteral(" ") + g + QStringLiteral(" - ") + r.Sender + QStringLiteral(" -") + withBlank(r.ScriptBytes) + QStringLiteral("Byte");
+    tooltip = QStringLiteral(" ") + g + QStringLiteral(" - ") + r.Sender + QStringLiteral(" -") + text::plainNumber(r.ScriptBytes) + QStringLiteral("Byte");
   } else {
-    tooltip = QStringLiteral(" Pelorin  -") + withBlank(r.ScriptBytes) + QStringLiteral("Byte");
+    tooltip = QStringLiteral(" Pelorin  -") + text::plainNumber(r.ScriptBytes) + QStringLiteral("Byte");
   }
   win().SetHeader(headerFor(ghostText), tooltip);
 

@@ -31,7 +31,8 @@ class PlaybackWindow {
   // The header label's caption, and its tooltip unless that is null.
   virtual void SetHeader(const QString& /*caption*/, const QString& /*tooltip*/) {}
   virtual void SetFooter(const QString&) {}
-  virtual void SetQuietCaption(const QString&) {}
+  // The quiet-mode item names how many scripts wait.
+  virtual void SetQuietCaption(int /*queueCount*/) {}
   // The frame and label colours of over-boost, or back to the design's.
   virtual void SetBoostFrame(bool) {}
   // The heartbeat pulse on the flash panel, shown and hidden again.
@@ -134,9 +135,6 @@ TokenResult ApplyToken(const QString& tag, const QString& argument);
 void StartScript(const mdlSSTP::ScriptRequest& request);
 QString ExpandScriptVariables(const mdlSSTP::ScriptRequest& request, const QString& userName);
 int FindInitialSurface(const QString& script, int side);
-
-// The end mark at the lower right of the sakura balloon.
-void DrawEndMark();
 
 // Double click on the sakura balloon.
 void BalloonDoubleClick();

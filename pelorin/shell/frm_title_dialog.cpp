@@ -38,8 +38,7 @@ void frmTitleDialog::Form_Load() {
   picTitle->paintPicture(art, art.rect(), art.rect());
 
   QFont font(QString::fromUtf16(kPGothicFont));
-  // Point sizes are taken at 96 dots per inch, as everywhere in the viewer.
-  font.setPixelSize(static_cast<int>(std::lrint(titleDialog::kCaptionPointSize * 96.0 / 72.0)));
+  font.setPixelSize(pointsToPixels(titleDialog::kCaptionPointSize));
   // Crisp glyphs keep the one-pixel outline clean; blended edges would smear it.
   font.setStyleStrategy(QFont::NoAntialias);
   picTitle->setDrawFont(font);

@@ -1,19 +1,18 @@
 #include "menu_texts.h"
 
 #include "pelorin/sstp/mdl_sstp.h"
+#include "shared/text.h"
 
 namespace mdlMenuTexts {
 
-QString withBlank(qint64 n) { return n >= 0 ? QStringLiteral(" %1").arg(n) : QString::number(n); }
+QString ReplayCaption(int next) { return QStringLiteral(u"プレイバック →") + text::plainNumber(next); }
 
-QString ReplayCaption(int next) { return QStringLiteral(u"プレイバック →") + withBlank(next); }
-
-QString QuietCaption(int queueCount) { return QStringLiteral(u"黙ってて [") + withBlank(queueCount) + QStringLiteral(" Items]"); }
+QString QuietCaption(int queueCount) { return QStringLiteral(u"黙ってて [") + text::plainNumber(queueCount) + QStringLiteral(" Items]"); }
 
 QString AfterWaitTalk(int32_t ms) {
   const QString head = QStringLiteral(u"\\h\\s[0]スクリプト再生後から次の再生までの時間を設定しました。\\w4\\w8\\uいまの設定は、\\C");
   if (ms <= 100) return head + QStringLiteral(u"ゼロ秒や。\\e");
-  return head + withBlank(ms) + QStringLiteral(u"\\Cミリ秒やね\\e");
+  return head + text::plainNumber(ms) + QStringLiteral(u"\\Cミリ秒やね\\e");
 }
 
 QString VersionTalk() {

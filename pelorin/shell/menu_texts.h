@@ -18,9 +18,6 @@ inline constexpr char16_t kQuietCaption[] = u"黙ってて";
 // The line of credit in the footer at start-up.
 inline constexpr char16_t kCredit[] = u"for Linux ";
 
-// A number as the menus write it: one blank before a number that is not negative.
-QString withBlank(qint64 n);
-
 // "プレイバック →" and the number of the next replay.
 QString ReplayCaption(int next);
 // "黙ってて [ n Items]"

@@ -10,7 +10,9 @@
 #include <utility>
 
 #include "platform/clock.h"
+#include "shared/fonts.h"
 #include "shared/picture_box.h"
+#include "shared/text.h"
 #include "shared/text.h"
 
 namespace mdlBiorhythm {
@@ -18,21 +20,13 @@ namespace {
 
 bool fits16(int64_t v) { return v >= std::numeric_limits<int16_t>::min() && v <= std::numeric_limits<int16_t>::max(); }
 
-QString fullWidthDigits(int n) {
-  QString s = QString::number(n);
-  for (QChar& c : s)
-    if (c.isDigit()) c = QChar(c.unicode() - u'0' + u'０');
-  return s;
-}
-
 int sign(int v) { return (v > 0) - (v < 0); }
 
 // Curve colours, in the order of kCycles.
 const QColor kCycleColors[3] = {QColor(255, 0, 0), QColor(0, 200, 0), QColor(0, 0, 255)};
 const QColor kGridColor(222, 222, 222);
 const QColor kGraphTextColor(120, 120, 120);
-// Size 8 at 96 dots per inch, so the graph looks the same whatever the screen says.
-constexpr int kGraphFontPixels = 11;
+constexpr int kGraphFontPoints = 8;
 
 int roundCoord(double v) { return static_cast<int>(std::lround(v)); }
 
@@ -74,7 +68,7 @@ QString BiorhythmTalk(const QDate& birthday) {
   const int32_t days = static_cast<int32_t>(birthday.daysTo(now.date()));
 
   QString talk = QStringLiteral(u"\\t\\h\\s[6]%month月%day日のバイオリズムです。\\w4\\w8\\n\\n\\s[0]%usernameの誕生日は\\C");
-  talk += fullWidthDigits(birthday.month()) + QStringLiteral(u"\\C月\\C") + fullWidthDigits(birthday.day()) + QStringLiteral(u"\\C日、");
+  talk += text::fullWidthDigits(birthday.month()) + QStringLiteral(u"\\C月\\C") + text::fullWidthDigits(birthday.day()) + QStringLiteral(u"\\C日、");
   talk += QStringLiteral(u"\\w8\\n生まれてから\\w4\\C") + QString::number(days) +
           QStringLiteral(u"\\C日経過していますから‥‥\\w8\\w8\\s[6]\\n\\n\\n\\n\\n\\n\\n \\c");
   talk += QStringLiteral(u"\\R[") + text::shortDate(birthday) +
@@ -114,7 +108,7 @@ void DrawBiorhythmGraph(PictureBox& area, const QDate& birthday, const QDate& to
   const QFont savedFont = area.drawFont();
   const QColor savedColor = area.foreColor();
   QFont graphFont = savedFont;
-  graphFont.setPixelSize(kGraphFontPixels);
+  graphFont.setPixelSize(pointsToPixels(kGraphFontPoints));
   area.setDrawFont(graphFont);
   area.setForeColor(kGraphTextColor);
 

@@ -92,7 +92,7 @@ constexpr int32_t kManyPlays = 10000;
 void addPlayCountCandidate(int32_t playCount) {
   if (playCount <= kManyPlays) return;
   AddTalkCandidate(t(uR"(\h\s[4]それでは、\w4終了します‥‥。\w8\w8\u\s[15]ちなみに。\w8\w8\nいままで再生したSSTP数は\C)") +
-                   QChar(u'\u3000') + fullWidthDigits(playCount / kManyPlays) +
+                   QChar(u'\u3000') + text::fullWidthDigits(playCount / kManyPlays) +
                    t(uR"(万\Cや。\w8\w8\h\n\nお疲れ様でした。\w4\w8\-)"));
 }
 
@@ -118,7 +118,7 @@ QString closingByHour(int16_t hour, int32_t uptime) {
   }
   QString talk = PickTalkCandidate();
   if (!talk.isEmpty()) return talk;
-  const QString hours = fullWidthDigits(uptime / 60) + QStringLiteral(u"時間");
+  const QString hours = text::fullWidthDigits(uptime / 60) + QStringLiteral(u"時間");
   AddTalkCandidate(t(uR"(\t\h\s[6]それでは、\w8終了します。\w4\w8\n\s[0]さようなら♪\w4\w8\uほな、\w8またな。\w4\w8\-)"));
   AddTalkCandidate(t(uR"(\t\h\s[6]それでは、\w8終了します。\w4\w8\n今回の起動時間は\C)") + hours +
                    t(uR"(\Cでした。\w4\w8\uほな、\w8またな。\w4\w8\h\s[5]\u\s[11]\_s\n\nえんい～。\w4\w8\-)"));
@@ -171,13 +171,6 @@ void SetTalkmode(int16_t mode) { st().talkmode = mode; }
 int16_t Talkmode() { return st().talkmode; }
 
 // --- talks ------------------------------------------------------------------------------------
-
-QString fullWidthDigits(int64_t n) {
-  QString s = QString::number(n);
-  for (QChar& c : s)
-    if (c >= u'0' && c <= u'9') c = QChar(c.unicode() - u'0' + u'０');
-  return s;
-}
 
 QString FirstBootTalk() {
   ClearTalkCandidates();
@@ -237,7 +230,7 @@ QString ClosingTalk(int16_t hour, int32_t uptimeMinutes, int32_t playCount) {
     AddTalkCandidate(t(kClosingWeek));
   } else {
     const QString days = t(uR"(\t\h\s[4]‥‥\w8おつかれさまでした。\w4\w8\n\n今回の起動時間は、\w4\B約\w8)") +
-                         fullWidthDigits((uptime / 60 + 10) / 24) + t(uR"(\w8日\B\w8でした。\w4\w8\uおいおい。\w4\w8\-)");
+                         text::fullWidthDigits((uptime / 60 + 10) / 24) + t(uR"(\w8日\B\w8でした。\w4\w8\uおいおい。\w4\w8\-)");
     AddTalkCandidate(days);
     AddTalkCandidate(days);
   }
@@ -266,7 +259,7 @@ QString HourTalk(int16_t hour) {
 
 QString PreHourTalk(int16_t hour) {
   ClearTalkCandidates();
-  const QString next = fullWidthDigits(((int{hour} + 1) % 24 + 24) % 24);
+  const QString next = text::fullWidthDigits(((int{hour} + 1) % 24 + 24) % 24);
   AddTalkCandidate(t(uR"(\t\h\s[0]\C)") + next + t(uR"(時、５分前\Cをお知らせします。\e)"));
   AddTalkCandidate(t(uR"(\t\h\s[6]%hour時\C５５\C分です。\e)"));
   AddTalkCandidate(t(uR"(\t\h\s[6]もうすぐ\C)") + next + t(uR"(時\Cです。\e)"));

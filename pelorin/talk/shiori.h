@@ -43,7 +43,4 @@ QString HourTalk(int16_t hour);
 QString PreHourTalk(int16_t hour);
 QString MenuCallTalk();
 
-// "１２" for 12.
-QString fullWidthDigits(int64_t n);
-
 }  // namespace mdlShiori

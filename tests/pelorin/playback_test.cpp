@@ -26,7 +26,7 @@ class FakeWindow : public mdlPlayback::PlaybackWindow {
     if (!tooltip.isNull()) this->tooltip = tooltip;
   }
   void SetFooter(const QString& t) override { footer = t; }
-  void SetQuietCaption(const QString& c) override { quietCaption = c; }
+  void SetQuietCaption(int n) override { quietCount = n; }
   void SetBoostFrame(bool on) override { boostFrames.push_back(on); }
   void Flash() override { ++flashes; }
   void ShutdownViewer() override { ++shutdowns; }
@@ -50,7 +50,8 @@ class FakeWindow : public mdlPlayback::PlaybackWindow {
   bool readNext = false;
   bool hideAfter = false;
   bool active = false;
-  QString header, tooltip, footer, quietCaption;
+  QString header, tooltip, footer;
+  int quietCount = -1;
   std::vector<bool> boostFrames, designSwitches;
   std::vector<QString> urls;
   int flashes = 0, shutdowns = 0, quietSwitches = 0, hides = 0, menus = 0;
