@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFontDatabase>
 #include <QScreen>
 #include <QTimer>
 
@@ -31,19 +30,8 @@
 
 namespace {
 
-bool fontUsable(const QString& name) {
-  if (name.isEmpty()) return false;
-  if (QFontDatabase::hasFamily(name)) return true;
-  for (const QString& s : QFont::substitutes(name))
-    if (QFontDatabase::hasFamily(s)) return true;
-  return false;
-}
-
-// Point sizes as the balloons' home platform drew them, at 96 dots per inch.
-int pointsToPixels(double pt) { return std::max(1, static_cast<int>(std::lrint(pt * 96.0 / 72.0))); }
-
 QFont labelFont(const QString& name, int size) {
-  QFont f(fontUsable(name) ? name : QString::fromUtf16(kPGothicFont));
+  QFont f(fontAvailable(name) ? name : QString::fromUtf16(kPGothicFont));
   f.setPixelSize(pointsToPixels(size));
   return f;
 }
@@ -203,9 +191,7 @@ bool frmMain::Form_Load(mdlSettings::StartupSettings* startup, QString* error) {
   const mdlSettings::SettingsRecord s = mdlSettings::GetSettings();
   mdlShiori::Randomize();
   mdlClockCheck::ClockHooks clockHooks;
-  clockHooks.saveSettings = [this] {
-    if (!startup_->savePath.isEmpty()) mdlSettings::SaveSettings(startup_->savePath, startup_->window);
-  };
+  clockHooks.saveSettings = [this] { saveSettings(); };
   mdlClockCheck::SetHooks(std::move(clockHooks));
   mdlFMO::QuickPublish();
 
@@ -224,8 +210,7 @@ bool frmMain::Form_Load(mdlSettings::StartupSettings* startup, QString* error) {
   mdlFMO::HoldSakuraMutex(s.MakeSakuraMuteX);
   setWindowTitle(s.WindowMode ? QStringLiteral("Pelorin") : QString());
 
-  ghostListPath_ = pelorin::ghostListPath();
-  mdlGhostList::LoadGhostList(ghostListPath_);
+  mdlGhostList::LoadGhostList(pelorin::ghostListPath());
   ReloadSetting();
 
   mdlClockCheck::StartClock(startup->hoursSinceSave);
@@ -250,6 +235,10 @@ bool frmMain::Form_Load(mdlSettings::StartupSettings* startup, QString* error) {
   mdlPlayState::SetPlayState(mdlPlayState::kReady);
   timeMainTimer->start();
   return true;
+}
+
+void frmMain::saveSettings() {
+  if (startup_ && !startup_->savePath.isEmpty()) mdlSettings::SaveSettings(startup_->savePath, startup_->window);
 }
 
 void frmMain::ReloadSetting() {
@@ -290,7 +279,7 @@ void frmMain::ShutdownViewer() {
   shutDown_ = true;
   timeMainTimer->stop();
   timeTalkTimer->stop();
-  if (startup_ && !startup_->savePath.isEmpty()) mdlSettings::SaveSettings(startup_->savePath, startup_->window);
+  saveSettings();
   mdlSSTP::UnhookSstpWindow();
   endpoint_.close();
   mdlFMO::ShutdownFMO();
@@ -360,7 +349,7 @@ void frmMain::applyLayout(const mdlDesign::DesignLayout& L) {
   picMovebar[0]->setGeometry(L.picMovebar0);
   picMovebar[0]->setVisible(!full);
   ShapeView->setGeometry(L.ShapeView);
-  ShapeView->setBorderWidth(boostFrame_ ? L.design.FrameMargin / 2 + 1 : L.ShapeBorderWidth);
+  applyFrameStyle();
   const QFont lf = labelFont(L.font.HeaderFontName, L.labelFontSize);
   for (QLabel* l : {lblHeader, lblFooter}) {
     l->setFont(lf);
@@ -375,7 +364,6 @@ void frmMain::applyLayout(const mdlDesign::DesignLayout& L) {
   picBack->hide();
   picMovebar[1]->setGeometry(L.picMovebar1);
   picMovebar[1]->setVisible(L.picMovebar1Shown);
-  picWindow->setGeometry(0, 0, std::max(width(), L.innerSize.width()), std::max(height(), L.innerSize.height()));
   if (full) {
     const QRect r = L.windowRectFull;
     setGeometry(r);
@@ -385,7 +373,7 @@ void frmMain::applyLayout(const mdlDesign::DesignLayout& L) {
     picWindow->setGeometry(0, 0, width(), height());
   }
   picWindow->cls();
-  if (!s.WindowMode || full) mdlDesign::DrawWindowBorder(picWindow->image(), palette_);
+  if (!s.WindowMode || full) mdlDesign::DrawWindowBorder(picWindow->image(), Colours());
   picWindow->update();
   placeLogo(L.logoOffset.x(), L.logoOffset.y());
   mdlPlayback::UpdateQueueDisplay();
@@ -406,55 +394,65 @@ void frmMain::drawViewDecor() {
     QFont f = before;
     f.setPixelSize(pointsToPixels(12));
     picView->setDrawFont(f);
-    picView->print(L.namePlatePos.x(), L.namePlatePos.y(), QStringLiteral("- Pelorin -"), palette_.FrameColor);
+    picView->print(L.namePlatePos.x(), L.namePlatePos.y(), QStringLiteral("- Pelorin -"), Colours().FrameColor);
     picView->setDrawFont(before);
   }
 }
 
 void frmMain::placeLogo(int dx, int dy) {
   PictureBox* logo = picLogo[1];
-  logo->move(width() - logo->width() - dx, height() - logo->height() - dy);
-  logo->setBackColor(palette_.windowBack);
+  logo->move(mdlDesign::LogoPosition(size(), logo->size(), QPoint(dx, dy)));
+  logo->setBackColor(Colours().windowBack);
   logo->cls();
-  if (logo->y() > 10) {
+  if (mdlDesign::LogoDrawn(logo->pos())) {
     logo->blendOr(picLogo[2]->image());
     logo->blendAnd(picLogo[0]->image());
   }
 }
 
 void frmMain::ApplyColours() {
-  palette_ = mdlDesign::ApplyColours(mdlSettings::GetSettings().UseOSColor);
-  picWindow->setBackColor(palette_.windowBack);
-  picBack->setBackColor(palette_.picBack);
-  picView->setBackColor(palette_.viewBack);
+  mdlDesign::ApplyColours(mdlSettings::GetSettings().UseOSColor);
+  const mdlDesign::Palette& pal = Colours();
+  picWindow->setBackColor(pal.windowBack);
+  picBack->setBackColor(pal.picBack);
+  picView->setBackColor(pal.viewBack);
   picView->cls();
   drawViewDecor();
   for (QLabel* l : {lblHeader, lblFooter}) {
     QPalette p = l->palette();
-    p.setColor(QPalette::Window, palette_.viewBack);
-    p.setColor(QPalette::WindowText, boostFrame_ ? QColor(255, 0, 0) : palette_.FrameColor);
+    p.setColor(QPalette::Window, pal.viewBack);
     l->setPalette(p);
   }
-  ShapeView->setBorderColor(boostFrame_ ? QColor(255, 0, 0) : palette_.FrameColor);
+  applyFrameStyle();
   for (int i = 0; i < 2; ++i) {
-    picBal[i]->setBackColor(palette_.balloonBack);
-    picSuf[i]->setBackColor(palette_.viewBack);
-    picMovebar[i]->setBackColor(palette_.moveBar);
+    picBal[i]->setBackColor(pal.balloonBack);
+    picSuf[i]->setBackColor(pal.viewBack);
+    picMovebar[i]->setBackColor(pal.moveBar);
     picMovebar[i]->cls();
-    if (!mdlBalloon::State(i).ColorFlag) mdlBalloon::SetTextColor(i, palette_.SideTextColor[i]);
+    if (!mdlBalloon::State(i).ColorFlag) mdlBalloon::SetTextColor(i, pal.SideTextColor[i]);
   }
   picWindow->cls();
-  mdlDesign::DrawWindowBorder(picWindow->image(), palette_);
+  mdlDesign::DrawWindowBorder(picWindow->image(), pal);
   picWindow->update();
 }
 
+// The frame and the labels' text: red and wider while over-boost plays, else the design's.
+void frmMain::applyFrameStyle() {
+  const QColor c = boostFrame_ ? QColor(255, 0, 0) : Colours().FrameColor;
+  ShapeView->setBorderColor(c);
+  ShapeView->setBorderWidth(boostFrame_ ? layout_.design.FrameMargin / 2 + 1 : layout_.ShapeBorderWidth);
+  for (QLabel* l : {lblHeader, lblFooter}) {
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, c);
+    l->setPalette(p);
+  }
+}
+
 void frmMain::ResizeWindow() {
-  const int tx = platform::twipsPerPixelX(), ty = platform::twipsPerPixelY();
-  const QRect frame = frameGeometry();
-  const QSize inner = size();
-  const int32_t outerW = (layout_.picView.width() + 4 - inner.width()) * tx + frame.width() * tx;
-  const int32_t outerH = (layout_.picView.height() + 4 - inner.height()) * ty + frame.height() * ty;
-  mdlWindowPos::ResizeWindow(outerW, outerH);
+  const QSize frame = frameGeometry().size();
+  const QSize outer = mdlWindowPos::OuterSizeForView(
+      layout_.picView.size(), size(), QSize(frame.width() * platform::twipsPerPixelX(), frame.height() * platform::twipsPerPixelY()));
+  mdlWindowPos::ResizeWindow(outer.width(), outer.height());
 }
 
 void frmMain::SetWindowPosition(int32_t left, int32_t top) { mdlWindowPos::SetWindowPosition(left, top); }
@@ -571,18 +569,11 @@ void frmMain::SetFooter(const QString& text) {
   placeFooter();
 }
 
-void frmMain::SetQuietCaption(const QString& caption) { mnuQuiet->setText(caption); }
+void frmMain::SetQuietCaption(int queueCount) { mnuQuiet->setText(mdlMenuTexts::QuietCaption(queueCount)); }
 
 void frmMain::SetBoostFrame(bool on) {
   boostFrame_ = on;
-  const QColor c = on ? QColor(255, 0, 0) : palette_.FrameColor;
-  ShapeView->setBorderColor(c);
-  ShapeView->setBorderWidth(on ? design_.FrameMargin / 2 + 1 : design_.FrameMargin / 5 + 1);
-  for (QLabel* l : {lblHeader, lblFooter}) {
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, c);
-    l->setPalette(p);
-  }
+  applyFrameStyle();
 }
 
 void frmMain::Flash() {
@@ -632,5 +623,5 @@ void frmMain::HideWindow(bool animate) {
   SlideWindow(false, animate);
 }
 
-QColor frmMain::SideTextColor(int side) const { return palette_.SideTextColor[side == 0 ? 0 : 1]; }
-QColor frmMain::HighlightColor() const { return palette_.HighlightColor; }
+QColor frmMain::SideTextColor(int side) const { return Colours().SideTextColor[side == 0 ? 0 : 1]; }
+QColor frmMain::HighlightColor() const { return Colours().HighlightColor; }

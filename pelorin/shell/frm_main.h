@@ -59,7 +59,7 @@ class frmMain : public QWidget, public mdlPlayback::PlaybackWindow {
   bool FullWindowMode() const override;
   bool SlidAway() const override;
   const mdlDesign::WindowDesign& Design() const { return design_; }
-  const mdlDesign::Palette& Colours() const { return palette_; }
+  const mdlDesign::Palette& Colours() const { return mdlDesign::CurrentPalette(); }
 
   // Menu handlers of the design menus and full-window mode.
   void mnuDesignPreset_Click(int index);
@@ -180,7 +180,7 @@ class frmMain : public QWidget, public mdlPlayback::PlaybackWindow {
   void BringToTop() override;
   void SetHeader(const QString& caption, const QString& tooltip) override;
   void SetFooter(const QString& text) override;
-  void SetQuietCaption(const QString& caption) override;
+  void SetQuietCaption(int queueCount) override;
   void SetBoostFrame(bool on) override;
   void Flash() override;
   void PopupMainMenu() override;
@@ -210,12 +210,14 @@ class frmMain : public QWidget, public mdlPlayback::PlaybackWindow {
   void buildMenu();
   void hideMissingCompanions();
   void bootTalk(int32_t hoursSinceSave);
+  void saveSettings();
   void runCompanion(mdlLinks::Companion which);
   void connectMouse();
   bool eventFilter(QObject* watched, QEvent* event) override;
   void applyLayout(const mdlDesign::DesignLayout& layout);
   void afterDesignMenu(bool twice);
   void placeLogo(int dx, int dy);
+  void applyFrameStyle();
   void drawViewDecor();
   void drawFlashPulse();
   void placeFooter();
@@ -226,13 +228,11 @@ class frmMain : public QWidget, public mdlPlayback::PlaybackWindow {
   mdlSettings::StartupSettings* startup_ = nullptr;
   mdlSettings::WindowRecord* record_ = &ownRecord_;
   mdlDesign::WindowDesign design_;
-  mdlDesign::Palette palette_;
   mdlDesign::DesignLayout layout_;
   bool activeDesignOn_ = false;
   bool boostFrame_ = false;
   mdlLinks::UrlMenu urlMenu_;
   mdlLinks::LinkMenu linkMenu_;
-  QString ghostListPath_;
   frmSelGhost* selGhostDialog_ = nullptr;
   frmSetting* settingDialog_ = nullptr;
   int replayCount_ = 0;

@@ -25,6 +25,7 @@
 #include "pelorin/playback/window_position.h"
 #include "pelorin/settings/frm_setting.h"
 #include "pelorin/shell/menu_texts.h"
+#include "pelorin/shell/pelorin_app.h"
 #include "pelorin/sstp/mdl_sstp.h"
 #include "pelorin/talk/biorhythm.h"
 #include "pelorin/talk/clock_check.h"
@@ -264,7 +265,7 @@ void frmMain::mnuReload_Click() {
   };
   hooks.afterLoad = [this] { unsetCursor(); };
   hooks.sayAsViewer = [](const QString& script) { mdlSSTP::PushOwnTalk(script); };
-  mdlGhostRegistry::ReloadGhosts(ghostListPath_, hooks);
+  mdlGhostRegistry::ReloadGhosts(pelorin::ghostListPath(), hooks);
 }
 
 void frmMain::mnuBafBreak_Click() {

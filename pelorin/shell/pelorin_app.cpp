@@ -44,7 +44,6 @@ int runPelorin(int& argc, char** argv) {
     QMessageBox::information(nullptr, QStringLiteral("Pelorin"), QString::fromUtf16(mdlMenuTexts::kAlreadyRunning));
     return 1;
   }
-  mdlGhost::SetVariant(mdlGhost::GhostVariant::Pelorin);
   mdlGhost::ResetGhostTable();
   mdlSettings::StartupSettings startup = mdlSettings::LoadSettingsAtStartup(platform::suiteFolder());
 
