@@ -129,7 +129,7 @@ void loadSampleIntake() {
   mdlSSTP::ResetSstpState();
   mdlSettings::ApplySettings(mdlSettings::SettingsDefaults());
   mdlSSTP::LoadSenderActions(mdlSettings::GetSettings().SenderActions);
-  mdlGhost::SetVariant(mdlGhost::GhostVariant::Pelorin);
+  mdlGhost::SetGhostTableOptions({});
   mdlGhost::ResetGhostTable();
   mdlGhostList::LoadGhostList(QString::fromStdString((kFixtures / "ghost.txt").string()));
 }

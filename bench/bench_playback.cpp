@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
   qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
   QApplication app(argc, argv);
   registerFontSubstitutions();
-  mdlGhost::SetVariant(mdlGhost::GhostVariant::Pelorin);
+  mdlGhost::SetGhostTableOptions({});
   mdlGhost::ResetGhostTable();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -109,7 +109,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   g_clock.time = QDateTime(QDate(2024, 3, 9), QTime(23, 59, 0));
   platform::setClock(&g_clock);
   mdlSettings::ApplySettings(mdlSettings::SettingsDefaults());
-  mdlGhost::SetVariant(mdlGhost::GhostVariant::Pelorin);
+  mdlGhost::SetGhostTableOptions({});
   mdlGhost::ResetGhostTable();
   mdlGhostList::SetErrorBox([](const QString&, const QString&) {});
   if (mdlGhostList::LoadGhostList(QStringLiteral(FUZZ_FIXTURES_DIR "/ghost.txt")) <= 1) {

@@ -43,7 +43,7 @@ struct DuplicateIndex {
 };
 
 struct State {
-  GhostVariant variant = GhostVariant::Pelorin;
+  GhostTableOptions options;
   std::vector<GhostRecord> table;  // entries 0..count
   std::vector<SurfaceRow> surfaces;
   std::vector<SequenceRow> sequences;
@@ -84,7 +84,7 @@ double randomValue() {
 
 GhostRecord clearedRecord() {
   GhostRecord r;
-  if (st().variant == GhostVariant::Kavrel) r.UpdateDate = kUnknownDate;
+  if (st().options.markUnknownDates) r.UpdateDate = kUnknownDate;
   return r;
 }
 
@@ -404,7 +404,7 @@ void resetTable(State& s) {
   makeRoom(s.table, kTableStep);
   s.table.push_back(std::move(fallback));
 
-  if (s.variant != GhostVariant::Pelorin) return;
+  if (!s.options.builtInGhost) return;
   GhostRecord own = clearedRecord();
   own.SakuraName = QStringLiteral("ＰＬたん");
   own.UnyuName = QStringLiteral("うにゅうモドキ");
@@ -431,8 +431,8 @@ State& st() {
 
 }  // namespace
 
-void SetVariant(GhostVariant variant) { st().variant = variant; }
-GhostVariant Variant() { return st().variant; }
+void SetGhostTableOptions(const GhostTableOptions& options) { st().options = options; }
+GhostTableOptions GetGhostTableOptions() { return st().options; }
 
 int32_t SurfaceRowCount() { return static_cast<int32_t>(st().surfaces.size()); }
 int32_t SequenceRowCount() { return static_cast<int32_t>(st().sequences.size()); }
@@ -504,7 +504,7 @@ int16_t LoadGhostDefinition(const QString& path, QString* error) {
   if (found.isEmpty()) return 0;
   const std::optional<QString> content = text::readTextFile(found);
   if (!content) {
-    if (error && s.variant == GhostVariant::Kavrel)
+    if (error && s.options.reportReadErrors)
       *error = QStringLiteral("ゴースト定義ファイルを読み込めません。\n") + found;
     return 0;
   }
@@ -517,7 +517,7 @@ int16_t LoadGhostDefinition(const QString& path, QString* error) {
     if (index != 0) {
       GhostRecord& g = s.table[index];
       g.FormatLevel = first.startsWith(QLatin1String("PLG3+")) ? 4 : 3;
-      if (s.variant == GhostVariant::Kavrel && g.UpdateDate == kUnknownDate) g.UpdateDate = kNoDate;
+      if (s.options.markUnknownDates && g.UpdateDate == kUnknownDate) g.UpdateDate = kNoDate;
     }
   } else {
     index = readLegacy(*content, found);

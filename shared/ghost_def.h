@@ -7,11 +7,19 @@
 
 namespace mdlGhost {
 
-// Pelorin's copy carries the viewer's built-in ghost; Kavrel's has only the fallback entry,
-// marks unknown dates and hands errors on the first line to the caller.
-enum class GhostVariant { Pelorin, Kavrel };
-void SetVariant(GhostVariant variant);
-GhostVariant Variant();
+// What the programs' tables differ in; the defaults are the viewer's.
+struct GhostTableOptions {
+  // Entry 1 is the viewer's built-in ghost (entry 0, the fallback, is always there).
+  bool builtInGhost = true;
+  // A new record's "UpdateDate" starts as the unknown-date mark.
+  bool markUnknownDates = false;
+  // A definition that exists but cannot be read says so through LoadGhostDefinition's `error`.
+  bool reportReadErrors = false;
+  bool operator==(const GhostTableOptions&) const = default;
+};
+// Takes effect with the next ResetGhostTable.
+void SetGhostTableOptions(const GhostTableOptions& options);
+GhostTableOptions GetGhostTableOptions();
 
 // First and last row of a ghost's stretch in one of the shared tables; 0 = none.
 struct RowRange {
@@ -87,7 +95,7 @@ void SetGhostListName(int index, const QString& name);
 void SetGhostErrorFlags(int index, int16_t flags);
 
 // The new entry's index, 0 when the file is missing or cannot be read as a ghost. A file that
-// exists but cannot be read fills `error` in Kavrel's copy.
+// exists but cannot be read fills `error` with reportReadErrors.
 int16_t LoadGhostDefinition(const QString& path, QString* error = nullptr);
 
 // Sprite index for surface `n` on `side` (-1 none, 0 sakura, 1 unyu); -1 hidden, -2 undefined.

@@ -1,10 +1,8 @@
 #include "ghost_list.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QStringList>
 #include <optional>
 #include <vector>
@@ -12,6 +10,7 @@
 #include "shared/datapath.h"
 #include "shared/ghost_def.h"
 #include "shared/items.h"
+#include "shared/message_box.h"
 #include "shared/text.h"
 #include "shared/textfile.h"
 
@@ -38,9 +37,7 @@ State& st() {
 }
 
 void defaultErrorBox(const QString& text, const QString& title) {
-  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
-  QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok);
-  box.exec();
+  suiteBox::show(suiteBox::Request{text, title});
 }
 
 QString normalisedFolder(const QString& written) {

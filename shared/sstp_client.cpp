@@ -4,6 +4,7 @@
 #include "platform/fmo_block.h"
 #include "platform/named_mutex.h"
 #include "platform/window_endpoint.h"
+#include "shared/fmo_text.h"
 #include "shared/text.h"
 
 #include <QStringList>
@@ -13,13 +14,10 @@
 namespace mdlSstpClient {
 namespace {
 
-const QString kDefaultFMOName = QStringLiteral("Sakura");
 const QString kCrLf = QStringLiteral("\r\n");
-constexpr QChar kFieldSeparator = QChar(0x01);
-constexpr qsizetype kSizeFieldBytes = 4;
 
 struct State {
-  ClientVariant variant = ClientVariant::Ferrund;
+  ClientOptions options;
   int32_t clientWindow = 0;
   QString fmoName;
   std::array<FMOEntry, kMaxFMOEntries + 1> entries;  // slot 0 is never used
@@ -32,35 +30,16 @@ State& state() {
   return s;
 }
 
-int linesPerRead() { return state().variant == ClientVariant::Vemmick ? 1045 : 1025; }
-
-// The block's text up to its last CR LF, cut at its first NUL. The bytes NUL, CR and LF are
-// never part of a two-byte character of code page 932 and always decode as themselves, so the
-// text can be cut before it is decoded.
+// Only a lock held by someone else for the whole wait stops the read; a mutex that cannot be
+// made at all is no reason to give up on a block that can be opened.
 bool copyBlockText(const QString& name, QString& out) {
   out.clear();
-  // Only a lock held by someone else for the whole wait stops the read; a mutex that cannot
-  // be made at all is no reason to give up on a block that can be opened.
   const platform::NamedMutex lock = platform::NamedMutex::lock(platform::fmoMutexName(name), platform::kMutexWaitMs);
   if (lock.state() == platform::MutexState::Busy) return false;
   const std::optional<QByteArray> block = platform::readFmoBlock(name);
   if (!block) return false;
-  QByteArray bytes = block->mid(kSizeFieldBytes, platform::kFmoBlockSize - kSizeFieldBytes);
-  const qsizetype lastBreak = bytes.lastIndexOf("\r\n");
-  bytes.truncate(lastBreak < 0 ? 0 : lastBreak + 2);
-  const qsizetype nul = bytes.indexOf('\0');
-  if (nul >= 0) bytes.truncate(nul);
-  out = platform::fromCp932(bytes);
+  out = fmoText::textOfBlock(QByteArrayView(*block).sliced(std::min(fmoText::kSizeFieldBytes, block->size())));
   return true;
-}
-
-// The characters after the first `key` in `text` up to the next CR LF; empty when not found.
-QString valueAfter(const QString& text, const QString& key) {
-  const qsizetype at = text.indexOf(key);
-  if (at < 0) return QString();
-  const qsizetype from = at + key.size();
-  const qsizetype end = text.indexOf(kCrLf, from);
-  return end < 0 ? text.mid(from) : text.mid(from, end - from);
 }
 
 QString pairOf(const FMOEntry& e) { return e.Name + QLatin1Char(',') + e.KeroName; }
@@ -85,8 +64,8 @@ QString summaryHead(const QString& requestLine, int32_t target) {
 
 }  // namespace
 
-void SetVariant(ClientVariant variant) { state().variant = variant; }
-ClientVariant Variant() { return state().variant; }
+void SetClientOptions(const ClientOptions& options) { state().options = options; }
+ClientOptions GetClientOptions() { return state().options; }
 
 void SetClientWindow(int32_t hwnd) { state().clientWindow = hwnd; }
 int32_t ClientWindow() { return state().clientWindow; }
@@ -96,31 +75,12 @@ void SetClientFMOName(const QString& name) { state().fmoName = name; }
 bool ReadFMOEntries() {
   State& s = state();
   s.count = 0;
-  const QString name = s.fmoName.isEmpty() ? kDefaultFMOName : s.fmoName;
+  const QString name = s.fmoName.isEmpty() ? QString::fromUtf16(fmoText::kDefaultFMOName) : s.fmoName;
   QString text;
   if (!copyBlockText(name, text)) return false;
 
-  const int maxLines = linesPerRead();
-  qsizetype pos = 0;
-  for (int lines = 0; lines < maxLines; ++lines) {
-    const qsizetype end = text.indexOf(kCrLf, pos);
-    if (end < 0) break;
-    const QStringView line = QStringView(text).mid(pos, end - pos);
-    pos = end + 2;
-    if (!line.contains(QLatin1String(".hwnd"), Qt::CaseInsensitive) || s.count >= kMaxFMOEntries) continue;
-    const qsizetype sep = line.indexOf(kFieldSeparator);
-    const QStringView key = sep < 0 ? line : line.first(sep);
-    const QStringView value = sep < 0 ? QStringView() : line.mid(sep + 1);
-    FMOEntry& e = s.entries[++s.count];
-    e = FMOEntry();
-    e.Id = text::trimSpaces(key.first(std::max<qsizetype>(0, key.size() - 5)));
-    e.HWnd = text::readInt32(value, 0);
-  }
-  for (int i = 1; i <= s.count; ++i) {
-    FMOEntry& e = s.entries[i];
-    e.Name = valueAfter(text, e.Id + QStringLiteral(".name") + kFieldSeparator);
-    e.KeroName = valueAfter(text, e.Id + QStringLiteral(".keroname") + kFieldSeparator);
-  }
+  const std::vector<FMOEntry> found = fmoText::readEntries(text, s.options.fmoLinesRead, kMaxFMOEntries, Qt::CaseSensitive);
+  for (const FMOEntry& e : found) s.entries[++s.count] = e;
   return s.count >= 1;
 }
 
@@ -148,7 +108,6 @@ bool SendScriptRequest(QString& script, QString ifGhost, const QString& sender, 
   }
   script = closedScript(script);
 
-  const bool melodane = s.variant == ClientVariant::Melodane;
   QStringList before;  // the lines between the request line and "Script:"
   if (!sender.isEmpty()) before << QStringLiteral("Sender: ") + sender;
   if (!ifGhost.isEmpty()) before << QStringLiteral("IfGhost: ") + ifGhost;
@@ -157,12 +116,12 @@ bool SendScriptRequest(QString& script, QString ifGhost, const QString& sender, 
     before << QStringLiteral("X-Bottle-IfGhost: ") + text::trimSpaces(asGhost.section(QLatin1Char(','), 0, 0));
   }
   QStringList after{QStringLiteral("HWnd: ") + handleText(s.clientWindow)};
-  if (melodane) after << QStringLiteral("Marker: Melodane");
+  if (!s.options.marker.isEmpty()) after << QStringLiteral("Marker: ") + s.options.marker;
   after << QStringLiteral("Option: notranslate") << QStringLiteral("Charset: Shift_JIS");
 
   const QString request = QStringLiteral("SEND SSTP/1.4\r\n") + withCrLf(before) + QStringLiteral("Script: ") + script + kCrLf + withCrLf(after);
   const bool sent = SendDirectSstp(target, request);
-  if (melodane) {
+  if (s.options.keepSummary) {
     s.summary = summaryHead(QStringLiteral("SEND SSTP/1.4 "), target) + withCrLf(before) + QStringLiteral("Script: ") + script.left(30) +
                 QStringLiteral(" \u2026") + kCrLf + withCrLf(after);
   }
@@ -187,14 +146,14 @@ bool SendQuietRequest(const QString& ghost, const QString& sender) {
   if (!sender.isEmpty()) lines << QStringLiteral("Sender: ") + sender;
   lines << QStringLiteral("Command: Quiet") << QStringLiteral("HWnd: ") + handleText(s.clientWindow) << QStringLiteral("Charset: Shift_JIS");
   const bool sent = SendDirectSstp(target, QStringLiteral("EXECUTE SSTP/1.3\r\n") + withCrLf(lines));
-  if (s.variant == ClientVariant::Melodane) s.summary = summaryHead(QStringLiteral("EXECUTE SSTP/1.3"), target) + withCrLf(lines);
+  if (s.options.keepSummary) s.summary = summaryHead(QStringLiteral("EXECUTE SSTP/1.3"), target) + withCrLf(lines);
   return sent;
 }
 
 bool SendDirectSstp(int32_t target, const QString& text) {
   if (target == 0) return false;
   QByteArray bytes = platform::toCp932(text);
-  if (state().variant == ClientVariant::Vemmick) bytes.append('\0');
+  if (state().options.closingNul) bytes.append('\0');
   // The target's own answer, if any, arrives as a message of its own; the result says nothing.
   (void)platform::sendCopyData(target, state().clientWindow, kSstpDwData, bytes);
   return true;

@@ -1,8 +1,9 @@
 #pragma once
 // The client half of Direct SSTP: reads the FMO block in which mascot programs announce their
 // ghosts, builds SEND and EXECUTE requests, and delivers request texts as copy-data messages.
-// Melodane, Vemmick and Ferrund carry it; their small differences are the variant.
+// Each program sets the options its requests differ in.
 #include "shared/fmo_entry.h"
+#include "shared/sstp_text.h"
 #include <QString>
 
 #include <cstdint>
@@ -10,19 +11,23 @@
 namespace mdlSstpClient {
 
 constexpr int kMaxFMOEntries = 512;
-constexpr uint32_t kSstpDwData = 9801;
+using mdlSSTP::kSstpDwData;
 
 using FMOEntry = ::FMOEntry;
 
-enum class ClientVariant {
-  Melodane,  // "Marker:" and the request summary; 1025 lines read
-  Vemmick,   // payload closed by a NUL byte; 1045 lines read
-  Ferrund,   // relays its own requests; reads the block named by SetClientFMOName
+// What the programs' clients differ in; the defaults build plain requests.
+struct ClientOptions {
+  // Lines of the block looked at for entries.
+  int fmoLinesRead = 1025;
+  // Written as "Marker:" into every SEND request when not empty.
+  QString marker;
+  // Keeps a readable rendering of the last request (LastRequestSummary).
+  bool keepSummary = false;
+  // Closes every delivered text with a NUL byte.
+  bool closingNul = false;
 };
-
-// Chooses the copy; the default is Ferrund's, which builds nothing of its own.
-void SetVariant(ClientVariant variant);
-ClientVariant Variant();
+void SetClientOptions(const ClientOptions& options);
+ClientOptions GetClientOptions();
 
 // The client's own window: the "HWnd:" of every request and the sender of every delivery.
 void SetClientWindow(int32_t hwnd);
@@ -44,11 +49,11 @@ bool SendScriptRequest(QString& script, QString ifGhost, const QString& sender, 
 // EXECUTE "Command: Quiet" to the entry of `ghost` ("name,keroname" or a sakura name), else
 // to entry 1. False (nothing sent) with no entries.
 bool SendQuietRequest(const QString& ghost, const QString& sender);
-// Encodes the text in code page 932 (Vemmick: and a closing NUL) and sends it synchronously as
+// Encodes the text in code page 932 (with a closing NUL when the options ask for it) and sends it synchronously as
 // copy data 9801. False only for target 0; what the target does with it is not examined.
 bool SendDirectSstp(int32_t target, const QString& text);
 
-// Melodane: a readable rendering of the last request sent.
+// A readable rendering of the last request sent (with keepSummary).
 QString LastRequestSummary();
 
 }  // namespace mdlSstpClient

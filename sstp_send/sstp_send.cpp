@@ -169,7 +169,7 @@ Outgoing makeRequest(const Options& o, int32_t ownWindow, QIODevice& in, QIODevi
 // --- targets ---------------------------------------------------------------------------------
 
 bool readEntries(const Options& o) {
-  mdlSstpClient::SetVariant(mdlSstpClient::ClientVariant::Ferrund);
+  mdlSstpClient::SetClientOptions({});
   mdlSstpClient::SetClientFMOName(o.fmo);
   return mdlSstpClient::ReadFMOEntries();
 }

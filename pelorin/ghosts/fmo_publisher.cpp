@@ -1,7 +1,5 @@
 #include "fmo_publisher.h"
 
-#include <QApplication>
-#include <QMessageBox>
 #include <QtEndian>
 
 #include <memory>
@@ -10,7 +8,9 @@
 #include "platform/codepage.h"
 #include "platform/fmo_block.h"
 #include "platform/named_mutex.h"
+#include "shared/fmo_text.h"
 #include "shared/ghost_def.h"
+#include "shared/message_box.h"
 #include "shared/text.h"
 
 namespace mdlFMO {
@@ -72,12 +72,7 @@ void showBox(const QString& text) {
     s.box(text, kTitle);
     return;
   }
-  if (qobject_cast<QApplication*>(QCoreApplication::instance())) {
-    QMessageBox box(QMessageBox::NoIcon, kTitle, QString(text).replace(kCrLf, QStringLiteral("\n")), QMessageBox::Ok);
-    box.exec();
-  } else {
-    qWarning("%s", qPrintable(text));
-  }
+  suiteBox::show(suiteBox::Request{QString(text).replace(kCrLf, QStringLiteral("\n")), kTitle});
 }
 
 // The last `n` decimal digits of a handle, zero-padded to `n`.
@@ -87,49 +82,14 @@ QString lastDigits(platform::WindowHandle hwnd, int n) {
   return digits.rightJustified(n, QLatin1Char('0'));
 }
 
-QString entryLines(const QString& id, platform::WindowHandle hwnd, const QString& name, const QString& keroname) {
-  return id + QStringLiteral(".hwnd") + kKeySeparator + QString::number(hwnd) + kCrLf +  //
-         id + QStringLiteral(".name") + kKeySeparator + name + kCrLf +                   //
-         id + QStringLiteral(".keroname") + kKeySeparator + keroname + kCrLf;
-}
-
 KeptBlock* keptBlock(const QString& name) {
   for (auto& b : st().blocks)
     if (b->name == name) return b.get();
   return nullptr;
 }
 
-// What follows the first `key` in the text (any case), up to the next CR LF.
-QString valueOf(const QString& text, const QString& key) {
-  const qsizetype at = text.indexOf(key, 0, Qt::CaseInsensitive);
-  if (at < 0) return {};
-  const qsizetype start = at + key.size();
-  const qsizetype end = text.indexOf(kCrLf, start);
-  return end < 0 ? text.mid(start) : text.mid(start, end - start);
-}
-
 void collectForeignEntries(const QString& text) {
-  State& s = st();
-  s.foreign.clear();
-  qsizetype pos = 0;
-  for (int line = 0; line < kScanLines; ++line) {
-    const qsizetype end = text.indexOf(kCrLf, pos);
-    if (end < 0) break;
-    const QStringView l = QStringView(text).mid(pos, end - pos);
-    pos = end + 2;
-    const qsizetype mark = l.indexOf(QLatin1String(".hwnd"), 0, Qt::CaseInsensitive);
-    if (mark < 0 || l.startsWith(QLatin1String("PELORIN"))) continue;
-    if (static_cast<int>(s.foreign.size()) >= kMaxForeignEntries) continue;
-    FMOEntry e;
-    e.Id = text::trimBlanks(l.left(mark));
-    const qsizetype sep = l.indexOf(kKeySeparator);
-    e.HWnd = sep < 0 ? 0 : text::readInt32(l.mid(sep + 1), 0);
-    s.foreign.push_back(std::move(e));
-  }
-  for (FMOEntry& e : s.foreign) {
-    e.Name = valueOf(text, e.Id + QStringLiteral(".name") + kKeySeparator);
-    e.KeroName = valueOf(text, e.Id + QStringLiteral(".keroname") + kKeySeparator);
-  }
+  st().foreign = fmoText::readEntries(text, kScanLines, kMaxForeignEntries, Qt::CaseInsensitive, u"PELORIN");
 }
 
 // Rewrites the current block with `own` first and every other program's lines after it.
@@ -221,13 +181,8 @@ ReadResult ReadFMO(const QString& name) {
   if (!OpenFMOBlock(name)) return r;
   KeptBlock* b = keptBlock(name);
   if (!b || !b->block.isOpen()) return r;
-  QString text = platform::fromCp932(QByteArrayView(b->block.data() + 4, kTextBytes));
-  const qsizetype lastBreak = text.lastIndexOf(kCrLf);
-  text.truncate(lastBreak < 0 ? 0 : lastBreak + 2);
-  const qsizetype nul = text.indexOf(QChar(0));
-  if (nul >= 0) text.truncate(nul);
   r.ok = true;
-  r.text = std::move(text);
+  r.text = fmoText::textOfBlock(QByteArrayView(b->block.data() + fmoText::kSizeFieldBytes, kTextBytes));
   return r;
 }
 
@@ -235,9 +190,7 @@ bool WriteFMO(const QString& text, const QString& name) {
   if (!OpenFMOBlock(name)) return false;
   KeptBlock* b = keptBlock(name);
   if (!b || !b->block.isOpen()) return false;
-  QByteArray bytes = platform::toCp932(text);
-  // A text that fills the block is cut and then has no NUL after it.
-  bytes.resize(kTextBytes, '\0');
+  const QByteArray bytes = fmoText::blockBytes(text, kTextBytes);
   char size[4];
   qToLittleEndian<quint32>(kSizeField, size);
   const bool ok = b->block.write(4, bytes) && b->block.write(0, QByteArrayView(size, 4));
@@ -254,7 +207,7 @@ bool AddFMOEntry(platform::WindowHandle hwnd, const QString& name, const QString
   }
   ++s.counter;
   const QString id = kOwnPrefix + lastDigits(hwnd, 4) + QString::number(s.counter).rightJustified(4, QLatin1Char('0'));
-  s.ownText += entryLines(id, hwnd, name, keroname);
+  s.ownText += fmoText::entryLines(id, hwnd, name, keroname);
   return true;
 }
 
@@ -316,7 +269,7 @@ bool SetFMOKeeper(platform::WindowHandle hwnd, bool on) {
   State& s = st();
   if (s.keeper == on) return true;
   const QString sakura = QString::fromUtf16(kDefaultFMOName);
-  const QString keeper = entryLines(kKeeperPrefix + lastDigits(hwnd, 5), hwnd, QStringLiteral("ruz"), QStringLiteral("うにゅうモドキ"));
+  const QString keeper = fmoText::entryLines(kKeeperPrefix + lastDigits(hwnd, 5), hwnd, QStringLiteral("ruz"), QStringLiteral("うにゅうモドキ"));
   if (!LockFMO(sakura)) return false;
   bool ok = false;
   const ReadResult r = ReadFMO(sakura);

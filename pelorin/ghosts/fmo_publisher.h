@@ -2,6 +2,7 @@
 // Pelorin's entries in the FMO: the shared block through which SSTP clients find the viewer's
 // window and its ghosts. Other programs' entries in the block are kept as they are.
 #include "shared/fmo_entry.h"
+#include "shared/fmo_text.h"
 #include <QString>
 #include <QStringList>
 
@@ -13,7 +14,7 @@
 
 namespace mdlFMO {
 
-inline constexpr char16_t kDefaultFMOName[] = u"Sakura";
+using fmoText::kDefaultFMOName;
 inline constexpr int kMaxOpenBlocks = 5;
 inline constexpr int kMaxHeldMutexes = 5;
 inline constexpr int kMaxForeignEntries = 512;
@@ -32,7 +33,7 @@ struct ReadResult {
 void SetMainWindow(platform::WindowHandle handle);
 platform::WindowHandle MainWindow();
 
-// Where failure boxes go; without one a QMessageBox is shown when a QApplication runs.
+// Where failure boxes go; without one they go through the suite's message box.
 void SetMessageBox(std::function<void(const QString& text, const QString& title)> box);
 // Where the report talks of ReloadFMOatSSP go (the script queue of the viewer).
 void SetTalkSink(std::function<void(const QString& script)> sink);

@@ -4,10 +4,12 @@
 #include <QImage>
 #include <QPainter>
 
+#include "shared/sprite_sheet.h"
+
 namespace builtinArt {
 
-inline constexpr int kCellWidth = 48;
-inline constexpr int kCellHeight = 64;
+using spriteSheet::kCellHeight;
+using spriteSheet::kCellWidth;
 inline constexpr int kSpriteCount = 13;
 inline constexpr int kCellsPerRow = 4;
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "pelorin/settings/font_file.h"
+#include "pelorin/settings/font_choice.h"
 #include "pelorin/settings/settings.h"
 
 namespace mdlDesign {

@@ -15,14 +15,16 @@
 #include "shared/ghost_def.h"
 #include "shared/picture_box.h"
 #include "shared/picture_file.h"
+#include "shared/outlined_text.h"
+#include "shared/sprite_sheet.h"
 
 namespace mdlSurface {
 
 namespace {
 
-constexpr int kCellWidth = 48;
-constexpr int kCellHeight = 64;
-constexpr int kUnyuTop = 16;
+using spriteSheet::kCellHeight;
+using spriteSheet::kCellWidth;
+using spriteSheet::kUnyuTop;
 constexpr int kInitialSlots = 5;
 
 struct Cache {
@@ -67,18 +69,6 @@ Cache& cache() {
 
 bool validSide(int side) { return side == 0 || side == 1; }
 
-// Where sprite `k` lies on a sheet `sheetWidth` wide; a sheet narrower than a cell shows its
-// top-left cell for every sprite.
-QRect cellOf(int k, int sheetWidth) {
-  const int perRow = sheetWidth / kCellWidth;
-  if (perRow <= 0) return QRect(0, 0, kCellWidth, kCellHeight);
-  const int64_t column = k % perRow;
-  const int64_t row = k / perRow;
-  const int64_t y = row * kCellHeight;
-  // A sprite far beyond the sheet finds nothing to copy rather than wrapping around.
-  if (y > INT_MAX / 2) return QRect();
-  return QRect(static_cast<int>(column * kCellWidth), static_cast<int>(y), kCellWidth, kCellHeight);
-}
 
 QFont surfaceFont() {
   registerFontSubstitutions();
@@ -263,7 +253,7 @@ void DrawSurface(int side) {
     if (settings.ShowSandStorm) DrawSandStorm(*area);
   } else {
     const QImage& sheet = CachePicture(s.SurfaceSlot);
-    QRect source = cellOf(sprite, sheet.width());
+    QRect source = spriteSheet::cellOf(sprite, sheet.width());
     const int scale = s.SurfaceScale;
     area->setSmoothStretch(scale != 2);
     QRect target(0, 0, scale * 24, scale * 32);
@@ -301,15 +291,6 @@ void DrawSurface(int side) {
   DrawOutlinedText(*area, x, area->scaleHeight() - 10, number, QColor(0, 0, 0),
                    side == 0 ? QColor(255, 239, 239) : QColor(239, 239, 255));
   area->refresh();
-}
-
-void DrawOutlinedText(PictureBox& area, int x, int y, const QString& text, const QColor& colour,
-                      const QColor& outline) {
-  if (x < 1) x = area.scaleWidth() + x;
-  if (y < 1) y = area.scaleHeight() + y;
-  static constexpr int kAround[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1}, {0, 1}, {1, -1}, {1, 0}, {1, 1}};
-  for (const auto& d : kAround) area.print(x + d[0], y + d[1], text, outline);
-  area.print(x, y, text, colour);
 }
 
 void DrawSandStorm(PictureBox& area) {

@@ -42,8 +42,6 @@ int SubstituteSurface(int n, const QString& name, int side);
 
 void ShowSurface(int side);
 void DrawSurface(int side);
-void DrawOutlinedText(PictureBox& area, int x, int y, const QString& text, const QColor& colour,
-                      const QColor& outline);
 void DrawSandStorm(PictureBox& area);
 
 // Values in [0, 1) for the sand storm; nullptr restores the default generator.

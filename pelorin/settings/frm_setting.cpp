@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -28,6 +27,7 @@
 #include "pelorin/playback/playback.h"
 #include "pelorin/sstp/mdl_sstp.h"
 #include "platform/screen.h"
+#include "shared/message_box.h"
 
 namespace {
 
@@ -199,7 +199,7 @@ frmSetting::frmSetting(settingForm::Hooks hooks, QWidget* parent)
   setWindowTitle(QStringLiteral(u"Pelorin／設定"));
   if (!hooks_.playCount) hooks_.playCount = [] { return mdlPlayback::State().PlayCount; };
   if (!hooks_.warningBox) {
-    hooks_.warningBox = [this](const QString& text, const QString& title) { QMessageBox::warning(this, title, text); };
+    hooks_.warningBox = [](const QString& text, const QString& title) { suiteBox::message(text, suiteBox::Icon::Warning, title); };
   }
   buildControls();
 }

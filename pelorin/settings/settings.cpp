@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "shared/datapath.h"
 #include "shared/items.h"
+#include "shared/key_value_file.h"
 #include "shared/mdl_func.h"
 #include "shared/text.h"
 #include "shared/textfile.h"
@@ -20,40 +21,10 @@ namespace {
 SettingsRecord g_settings;
 QString g_mainGhost;
 
-// One line of the file: a key bound to a field (read and written), or a fixed line (no key).
-struct Line {
-  QString key;
-  std::function<void(const QString& value)> read;
-  std::function<QString()> value;
-  QString fixed;
-};
-
-Line fixedLine(const QString& text) { return Line{QString(), nullptr, nullptr, text}; }
-Line blank() { return fixedLine(QString()); }
-
-QString quoted(const QString& s) { return QLatin1Char('"') + s + QLatin1Char('"'); }
-
-Line bind(const char* key, bool& v) {
-  return Line{QString::fromLatin1(key), [&v](const QString& s) { v = text::readBool(s); },
-              [&v] { return QString(v ? QStringLiteral("1") : QStringLiteral("0")); }, QString()};
-}
-// A number that does not fit its field leaves the line unread rather than the whole file.
-Line bind(const char* key, int16_t& v) {
-  return Line{QString::fromLatin1(key), [&v](const QString& s) { v = text::readInt16(s, v); },
-              [&v] { return QString::number(v); }, QString()};
-}
-Line bind(const char* key, int32_t& v) {
-  return Line{QString::fromLatin1(key), [&v](const QString& s) { v = text::readInt32(s, v); },
-              [&v] { return QString::number(v); }, QString()};
-}
-Line bind(const char* key, QString& v) {
-  return Line{QString::fromLatin1(key), [&v](const QString& s) { v = text::trimBlanks(s); }, [&v] { return quoted(v); },
-              QString()};
-}
-Line bind(const char* key, QDate& v) {
-  return Line{QString::fromLatin1(key), [&v](const QString& s) { v = mdlFunc::ToDateOr(text::trimBlanks(s)); },
-              [&v] { return quoted(text::shortDate(v)); }, QString()};
-}
+using text::bind;
+using Line = text::KeyValueLine;
+Line fixedLine(const QString& t) { return text::fixedLine(t); }
+Line blank() { return text::blankLine(); }
 
 // The file as written, line by line; reading uses the same bindings.
 std::vector<Line> layout(WindowRecord& w, SettingsRecord& s, QString& mainGhost) {
@@ -186,12 +157,7 @@ WindowRecord LoadSettings(const QString& path) {
   QString mainGhost = g_mainGhost;
   SettingsRecord settings = g_settings;
   const std::vector<Line> lines = layout(window, settings, mainGhost);
-  QHash<QString, const Line*> byKey;
-  for (const Line& l : lines)
-    if (!l.key.isEmpty()) byKey.insert(l.key, &l);
-  text::forEachKeyValue(*content, [&](const QString& key, const QString& value) {
-    if (const Line* l = byKey.value(key)) l->read(value);
-  });
+  text::readKeyValues(*content, lines);
   fixUp(settings);
   g_settings = settings;
   g_mainGhost = mainGhost;
@@ -203,10 +169,7 @@ bool SaveSettings(const QString& path, const WindowRecord& window) {
   WindowRecord w = window;
   SettingsRecord s = g_settings;
   QString mainGhost = g_mainGhost;
-  QStringList out;
-  for (const Line& l : layout(w, s, mainGhost))
-    out.append(l.key.isEmpty() ? l.fixed : l.key + QLatin1Char('=') + l.value());
-  return text::writeTextLines(path, out);
+  return text::writeTextLines(path, text::keyValueText(layout(w, s, mainGhost)));
 }
 
 SettingsRecord GetSettings() { return g_settings; }

@@ -14,7 +14,7 @@
 #include "pelorin/playback/play_state.h"
 #include "pelorin/playback/surface.h"
 #include "pelorin/playback/window_position.h"
-#include "pelorin/settings/font_file.h"
+#include "pelorin/settings/font_choice.h"
 #include "pelorin/shell/app_art.h"
 #include "pelorin/shell/menu_texts.h"
 #include "pelorin/shell/pelorin_app.h"

@@ -7,7 +7,6 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QShortcut>
 
@@ -31,6 +30,7 @@
 #include "pelorin/talk/clock_check.h"
 #include "pelorin/talk/shiori.h"
 #include "shared/ghost_list.h"
+#include "shared/message_box.h"
 
 namespace {
 
@@ -287,7 +287,7 @@ void frmMain::mnuVersion_Click() { mdlSSTP::PushOwnTalk(mdlMenuTexts::VersionTal
 void frmMain::runCompanion(mdlLinks::Companion which) {
   mdlLinks::CompanionHooks hooks;
   hooks.sayAsViewer = [](const QString& script) { mdlSSTP::PushOwnTalk(script); };
-  hooks.messageBox = [this](const QString& text, const QString& title) { QMessageBox::information(this, title, text); };
+  hooks.messageBox = [](const QString& text, const QString& title) { suiteBox::message(text, suiteBox::Icon::Information, title); };
   hooks.designPreset = record_->PresetID;
   mdlLinks::RunCompanion(which, mdlLinks::CurrentPlaces(), hooks);
 }

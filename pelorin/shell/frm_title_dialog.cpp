@@ -1,3 +1,4 @@
+#include "shared/outlined_text.h"
 #include "frm_title_dialog.h"
 
 #include <QFont>
@@ -42,7 +43,7 @@ void frmTitleDialog::Form_Load() {
   // Crisp glyphs keep the one-pixel outline clean; blended edges would smear it.
   font.setStyleStrategy(QFont::NoAntialias);
   picTitle->setDrawFont(font);
-  mdlSurface::DrawOutlinedText(*picTitle, picTitle->scaleWidth() - titleDialog::kCaptionFromRight,
+  DrawOutlinedText(*picTitle, picTitle->scaleWidth() - titleDialog::kCaptionFromRight,
                                picTitle->scaleHeight() - titleDialog::kCaptionFromBottom,
                                titleDialog::captionText(), QColor(0, 0, 128), QColor(255, 255, 255));
 

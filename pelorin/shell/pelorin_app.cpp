@@ -1,7 +1,6 @@
 #include "pelorin_app.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QSessionManager>
 
 #include <cstdio>
@@ -15,10 +14,10 @@
 #include "pelorin/sstp/charset.h"
 #include "pelorin/sstp/mdl_sstp.h"
 #include "platform/named_mutex.h"
-#include "platform/signals.h"
 #include "platform/suite_folder.h"
-#include "shared/fonts.h"
+#include "shared/app_start.h"
 #include "shared/ghost_def.h"
+#include "shared/message_box.h"
 
 namespace pelorin {
 
@@ -28,43 +27,47 @@ QString ghostListPath() {
 }
 
 int runPelorin(int& argc, char** argv) {
-  QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Pelorin"));
-  QApplication::setQuitOnLastWindowClosed(false);
-  platform::setSuiteFolder(platform::suiteFolderFromArgs(QApplication::arguments()));
-  registerFontSubstitutions();
+  suiteApp::ProgramInfo info;
+  info.name = QStringLiteral("Pelorin");
+  info.command = QStringLiteral("pelorin");
+  info.usage = QStringLiteral(
+      "pelorin [--home DIR]\n"
+      "The script viewer and SSTP server of the suite.\n"
+      "  --home DIR  keep settings, ghost list and ghosts in DIR\n"
+      "  --help      show this text");
+  return suiteApp::run(argc, argv, info, [](QApplication& app, const suiteApp::Arguments&) {
+    auto title = std::make_unique<frmTitleDialog>();
+    title->showNow();
+    // One viewer per desktop: a second one would fight over the FMO and the endpoint.
+    platform::NamedMutex instance = platform::NamedMutex::tryLock(QStringLiteral("Pelorin"));
+    if (instance.state() == platform::MutexState::Busy) {
+      title.reset();
+      std::fprintf(stderr, "pelorin: %s\n", qPrintable(QString::fromUtf16(mdlMenuTexts::kAlreadyRunning)));
+      suiteBox::message(QString::fromUtf16(mdlMenuTexts::kAlreadyRunning), suiteBox::Icon::Information);
+      return 1;
+    }
+    mdlGhost::ResetGhostTable();
+    mdlSettings::StartupSettings startup = mdlSettings::LoadSettingsAtStartup(platform::suiteFolder());
 
-  auto title = std::make_unique<frmTitleDialog>();
-  title->showNow();
-  // One viewer per desktop: a second one would fight over the FMO and the endpoint.
-  platform::NamedMutex instance = platform::NamedMutex::tryLock(QStringLiteral("Pelorin"));
-  if (instance.state() == platform::MutexState::Busy) {
+    frmMain window;
+    suiteApp::onTerminate([&window] { window.QuicklyEnd(); });
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &window, [&window](QSessionManager&) { window.QuicklyEnd(); });
+    mdlFMO::SetTalkSink(mdlSSTP::PushOwnTalk);
+    mdlStrConv2Unicode::SetFailureTalk(mdlSSTP::PushOwnTalk);
+    QString error;
+    const bool loaded = window.Form_Load(&startup, &error);
     title.reset();
-    std::fprintf(stderr, "pelorin: %s\n", qPrintable(QString::fromUtf16(mdlMenuTexts::kAlreadyRunning)));
-    QMessageBox::information(nullptr, QStringLiteral("Pelorin"), QString::fromUtf16(mdlMenuTexts::kAlreadyRunning));
-    return 1;
-  }
-  mdlGhost::ResetGhostTable();
-  mdlSettings::StartupSettings startup = mdlSettings::LoadSettingsAtStartup(platform::suiteFolder());
-
-  frmMain window;
-  // From here on a kill or a logout ends the run orderly, even during start-up.
-  platform::onTerminationSignal([&window] { window.QuicklyEnd(); });
-  QObject::connect(&app, &QGuiApplication::commitDataRequest, &window, [&window](QSessionManager&) { window.QuicklyEnd(); });
-  mdlFMO::SetTalkSink(mdlSSTP::PushOwnTalk);
-  mdlStrConv2Unicode::SetFailureTalk(mdlSSTP::PushOwnTalk);
-  QString error;
-  const bool loaded = window.Form_Load(&startup, &error);
-  title.reset();
-  if (!loaded) {
-    // Without its endpoint no program can reach the viewer; say why instead of running deaf.
-    std::fprintf(stderr, "pelorin: %s\n", qPrintable(error));
-    QMessageBox::critical(nullptr, QStringLiteral("Pelorin"), error);
-    return 1;
-  }
-  const int code = QApplication::exec();
-  window.ShutdownViewer();
-  return code;
+    if (!loaded) {
+      // Without its endpoint no program can reach the viewer; say why instead of running deaf.
+      std::fprintf(stderr, "pelorin: %s\n", qPrintable(error));
+      suiteBox::message(error, suiteBox::Icon::Critical);
+      return 1;
+    }
+    const int code = QApplication::exec();
+    window.ShutdownViewer();
+    suiteApp::onTerminate({});
+    return code;
+  });
 }
 
 }  // namespace pelorin

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "pelorin/sstp/sstp_text.h"
+#include "shared/sstp_text.h"
 
 namespace mdlSSTP {
 

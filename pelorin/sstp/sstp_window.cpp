@@ -2,14 +2,13 @@
 
 #include "pelorin/sstp/charset.h"
 #include "pelorin/sstp/mdl_sstp.h"
-#include "pelorin/sstp/sstp_text.h"
+#include "shared/sstp_text.h"
+#include "shared/sstp_window.h"
 
 namespace mdlSSTP {
 namespace {
 
 struct WindowState {
-  platform::WindowHandle hooked = 0;
-  platform::MessageHandler previous;
   MainFormHooks hooks;
 };
 
@@ -18,12 +17,7 @@ WindowState& ws() {
   return s;
 }
 
-int64_t passOn(const platform::WindowMessage& m) {
-  // A copy: the procedure may unhook or rehook the window while it runs.
-  const platform::MessageHandler previous = ws().previous;
-  if (previous) return previous(m);
-  return m.kind == platform::MessageKind::CopyData ? 1 : 0;
-}
+using sstpWindow::passOn;
 
 void call(const std::function<void()>& hook) {
   if (hook) hook();
@@ -39,23 +33,12 @@ void SetMainFormHooks(MainFormHooks hooks) { ws().hooks = std::move(hooks); }
 const MainFormHooks& MainForm() { return ws().hooks; }
 
 bool HookSstpWindow(platform::WindowHandle window, platform::MessageHandler previous) {
-  WindowState& s = ws();
-  if (s.hooked != 0) return true;
-  if (!platform::isOwnWindow(window)) return false;
-  s.hooked = window;
-  s.previous = std::move(previous);
-  platform::setWindowHandler(window, SstpWndProc);
-  return true;
+  return sstpWindow::hook(window, SstpWndProc, std::move(previous));
 }
 
-void UnhookSstpWindow() {
-  WindowState& s = ws();
-  if (s.hooked == 0) return;
-  platform::setWindowHandler(s.hooked, s.previous);
-  s.hooked = 0;
-}
+void UnhookSstpWindow() { sstpWindow::unhook(); }
 
-platform::WindowHandle HookedWindow() { return ws().hooked; }
+platform::WindowHandle HookedWindow() { return sstpWindow::hooked(); }
 
 int64_t SstpWndProc(const platform::WindowMessage& m) {
   using platform::MessageKind;
@@ -114,15 +97,11 @@ SstpAnswer answerCopyData(const QByteArray& bytes) {
   return {hwnd, StatusResponse(kStatusNotImplemented)};
 }
 
-void SendSstpResponse(int32_t hwnd, const QString& text) {
-  if (hwnd == 0) return;
-  platform::sendCopyData(hwnd, ws().hooked, kSstpDwData, ResponseBytes(text));
-}
+void SendSstpResponse(int32_t hwnd, const QString& text) { sstpWindow::sendResponse(hwnd, text); }
 
 void ResetSstpWindow() {
-  WindowState& s = ws();
-  s.previous = {};
-  s.hooks = MainFormHooks{};
+  sstpWindow::reset();
+  ws().hooks = MainFormHooks{};
 }
 
 }  // namespace mdlSSTP

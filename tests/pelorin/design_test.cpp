@@ -7,7 +7,7 @@
 #include <ostream>
 
 #include "pelorin/playback/design.h"
-#include "pelorin/settings/font_file.h"
+#include "pelorin/settings/font_choice.h"
 #include "pelorin/settings/settings.h"
 #include "test_support.h"
 

@@ -173,7 +173,7 @@ class FmoPublisher : public ::testing::Test {
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime_.path()));
     restart();
     mdlSettings::ApplySettings(mdlSettings::SettingsDefaults());
-    mdlGhost::SetVariant(mdlGhost::GhostVariant::Pelorin);
+    mdlGhost::SetGhostTableOptions({});
     mdlGhost::ResetGhostTable();
   }
 

@@ -50,7 +50,7 @@ std::ostream& operator<<(std::ostream& os, const Call& c) {
 class SelGhost : public ::testing::Test {
  protected:
   void SetUp() override {
-    mdlGhost::SetVariant(mdlGhost::GhostVariant::Pelorin);
+    mdlGhost::SetGhostTableOptions({});
     mdlGhostList::SetErrorBox([](const QString&, const QString&) { FAIL() << "list error"; });
     mdlGhost::SetRandomSource([this] { return random; });
     mdlSettings::SetMainGhost(QString());

@@ -35,7 +35,7 @@ const std::vector<Ghost> kGhosts = {
 class GhostRegistry : public ::testing::Test {
  protected:
   void SetUp() override {
-    mdlGhost::SetVariant(mdlGhost::GhostVariant::Pelorin);
+    mdlGhost::SetGhostTableOptions({});
     mdlGhostList::SetErrorBox([this](const QString& text, const QString&) { boxes << text; });
     mdlGhost::SetRandomSource([this] {
       ++draws;

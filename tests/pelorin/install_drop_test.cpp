@@ -31,7 +31,7 @@ QByteArray bytesOf(const QString& path) {
 class InstallDrop : public ::testing::Test {
  protected:
   void SetUp() override {
-    mdlGhost::SetVariant(mdlGhost::GhostVariant::Pelorin);
+    mdlGhost::SetGhostTableOptions({});
     mdlGhostList::SetErrorBox([](const QString&, const QString&) {});
     // The viewer starts with an empty suite folder: no list file yet.
     mdlGhostList::LoadGhostList(home.file("ghost.txt"));

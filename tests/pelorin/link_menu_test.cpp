@@ -45,7 +45,7 @@ class DesktopSpy {
 class LinkMenuTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    mdlGhost::SetVariant(mdlGhost::GhostVariant::Pelorin);
+    mdlGhost::SetGhostTableOptions({});
     mdlGhostList::SetErrorBox([](const QString&, const QString&) {});
     mdlGhost::ResetGhostTable();
   }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "pelorin/sstp/sstp_text.h"
+#include "shared/sstp_text.h"
 #include "platform/codepage.h"
 
 using namespace mdlSSTP;

@@ -36,7 +36,7 @@ class SstpFixture : public ::testing::Test {
     mdlPlayState::ResetPlayState();
     mdlSettings::ApplySettings(mdlSettings::SettingsDefaults());
     mdlSettings::SetMainGhost(QString());
-    mdlGhost::SetVariant(mdlGhost::GhostVariant::Pelorin);
+    mdlGhost::SetGhostTableOptions({});
     mdlGhost::ResetGhostTable();
     mdlGhost::SetRandomSource([this] { return random; });
     clock.tick = 500000;

@@ -10,6 +10,7 @@
 #include "pelorin/playback/builtin_art.h"
 #include "pelorin/playback/surface.h"
 #include "pelorin/settings/settings.h"
+#include "shared/outlined_text.h"
 #include "shared/fonts.h"
 #include "shared/ghost_def.h"
 #include "shared/ghost_list.h"
@@ -68,7 +69,7 @@ class SurfaceFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     registerFontSubstitutions();
-    mdlGhost::SetVariant(mdlGhost::GhostVariant::Pelorin);
+    mdlGhost::SetGhostTableOptions({});
     mdlGhost::ResetGhostTable();
     mdlSettings::ApplySettings(mdlSettings::SettingsDefaults());
     ResetSurfaces();

@@ -10,7 +10,7 @@ using testing_support::fixture;
 
 // The sample ghosts other tests and demos rely on load cleanly, with their pictures.
 TEST(Fixtures, SampleGhostListLoadsBothFormats) {
-  mdlGhost::SetVariant(mdlGhost::GhostVariant::Pelorin);
+  mdlGhost::SetGhostTableOptions({});
   mdlGhostList::SetErrorBox([](const QString&, const QString&) { ADD_FAILURE() << "error box"; });
   ASSERT_EQ(mdlGhostList::LoadGhostList(fixture(QStringLiteral("ghost.txt"))), 4);
   mdlGhostList::SetErrorBox(nullptr);

@@ -15,17 +15,20 @@ using testing_support::TempHome;
 
 namespace {
 
+// The manager's table: no built-in ghost, unknown dates marked, read errors reported.
+const GhostTableOptions kManagerTable{false, true, true};
+
 const QString kHead = QStringLiteral("PLG3:Pelorin-Ghost for Ver.3\n");
 
 class GhostDef : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetVariant(GhostVariant::Pelorin);
+    SetGhostTableOptions({});
     SetRandomSource([this] { return nextRandom; });
     ResetGhostTable();
   }
   void TearDown() override {
-    SetVariant(GhostVariant::Pelorin);
+    SetGhostTableOptions({});
     SetRandomSource(nullptr);
     ResetGhostTable();
   }
@@ -393,8 +396,8 @@ TEST_F(GhostDef, FailedReadsLeaveNoEntry) {
   EXPECT_EQ(loadNamed(QStringLiteral("ok.txt"), QStringLiteral("0:*")), before + 1);
 }
 
-TEST_F(GhostDef, KavrelVariant) {
-  SetVariant(GhostVariant::Kavrel);
+TEST_F(GhostDef, ManagerTableOptions) {
+  SetGhostTableOptions(kManagerTable);
   ResetGhostTable();
   EXPECT_EQ(GhostCount(), 0);
   EXPECT_EQ(GetGhost(0).SakuraName, QStringLiteral("さくら"));

@@ -15,10 +15,13 @@
 using namespace mdlGhostList;
 using mdlGhost::GetGhost;
 using mdlGhost::GhostCount;
-using mdlGhost::GhostVariant;
+using mdlGhost::GhostTableOptions;
 using testing_support::TempHome;
 
 namespace {
+
+const GhostTableOptions kViewerTable{};
+const GhostTableOptions kManagerTable{false, true, true};
 
 QString definition(const QString& sakura, const QString& extra = QString()) {
   return QStringLiteral("PLG3:Pelorin-Ghost for Ver.3\nsakura=") + sakura + QStringLiteral("\nunyu=うにゅう\n0-11:*\n") + extra;
@@ -27,12 +30,12 @@ QString definition(const QString& sakura, const QString& extra = QString()) {
 class GhostList : public ::testing::Test {
  protected:
   void SetUp() override {
-    mdlGhost::SetVariant(GhostVariant::Pelorin);
+    mdlGhost::SetGhostTableOptions(kViewerTable);
     SetErrorBox([this](const QString& text, const QString& title) { boxes.push_back(title + QLatin1Char('|') + text); });
   }
   void TearDown() override {
     SetErrorBox(nullptr);
-    mdlGhost::SetVariant(GhostVariant::Pelorin);
+    mdlGhost::SetGhostTableOptions(kViewerTable);
     mdlGhost::ResetGhostTable();
   }
   QString list(const QString& text) { return home.write(QStringLiteral("ghost.txt"), text); }
@@ -173,7 +176,7 @@ TEST_F(GhostList, ListWithoutFileGivesTheBuiltInEntries) {
   EXPECT_EQ(LoadGhostList(home.file(QStringLiteral("none.txt"))), 1);
   EXPECT_TRUE(boxes.empty());
   EXPECT_EQ(ListPath(), home.file(QStringLiteral("none.txt")));
-  mdlGhost::SetVariant(GhostVariant::Kavrel);
+  mdlGhost::SetGhostTableOptions(kManagerTable);
   EXPECT_EQ(LoadGhostList(home.file(QStringLiteral("none.txt"))), 0);
   // Kavrel names the file Ghost.txt; on a case-sensitive disk it finds Pelorin's ghost.txt.
   home.write(QStringLiteral("a.txt"), definition(QStringLiteral("A")));
@@ -191,7 +194,7 @@ TEST_F(GhostList, AtMostFiveThousandEntries) {
   EXPECT_EQ(LoadGhostList(home.file(QStringLiteral("ghost.txt"))), 5000);
   EXPECT_EQ(GetGhost(5000).ListName, QStringLiteral("A"));
   EXPECT_TRUE(GetGhost(5000).ErrorFlags & mdlGhost::flag::kDuplicate);
-  mdlGhost::SetVariant(GhostVariant::Kavrel);
+  mdlGhost::SetGhostTableOptions(kManagerTable);
   EXPECT_EQ(LoadGhostList(home.file(QStringLiteral("ghost.txt"))), 5000);
 }
 
@@ -229,8 +232,8 @@ TEST_F(GhostList, FailedSaveKeepsWhatWasThere) {
   QDir().mkpath(home.file(QStringLiteral("ghost.txt")));
   home.write(QStringLiteral("ghost.txt/keep.txt"), QStringLiteral("keep"));
   EXPECT_EQ(LoadGhostList(home.file(QStringLiteral("ghost.txt"))), 1);
-  for (GhostVariant v : {GhostVariant::Pelorin, GhostVariant::Kavrel}) {
-    mdlGhost::SetVariant(v);
+  for (const GhostTableOptions& v : {kViewerTable, kManagerTable}) {
+    mdlGhost::SetGhostTableOptions(v);
     EXPECT_FALSE(SaveGhostList());
     EXPECT_TRUE(QFileInfo(home.file(QStringLiteral("ghost.txt"))).isDir());
     EXPECT_EQ(home.read(QStringLiteral("ghost.txt/keep.txt")), QStringLiteral("keep"));
@@ -335,7 +338,7 @@ TEST_F(GhostList, FailedInstallLeavesTheTable) {
   unchanged();
   EXPECT_FALSE(QFileInfo::exists(home.file(QStringLiteral("mine.txt"))));
 
-  mdlGhost::SetVariant(GhostVariant::Kavrel);
+  mdlGhost::SetGhostTableOptions(kManagerTable);
   QString error;
   EXPECT_EQ(InstallGhostDefinition(QStringLiteral("/proc/self/mem"), true, &error), 0);
   EXPECT_FALSE(error.isEmpty());
@@ -343,11 +346,11 @@ TEST_F(GhostList, FailedInstallLeavesTheTable) {
 }
 
 TEST_F(GhostList, UnreadableDefinitionBecomesAMissingLine) {
-  for (GhostVariant v : {GhostVariant::Pelorin, GhostVariant::Kavrel}) {
-    mdlGhost::SetVariant(v);
+  for (const GhostTableOptions& v : {kViewerTable, kManagerTable}) {
+    mdlGhost::SetGhostTableOptions(v);
     boxes.clear();
     list(QStringLiteral("GHOST,Mem,FMO,/proc/self/mem\n"));
-    const int16_t builtIn = v == GhostVariant::Pelorin ? 1 : 0;
+    const int16_t builtIn = v.builtInGhost ? 1 : 0;
     EXPECT_EQ(LoadGhostList(home.file(QStringLiteral("ghost.txt"))), builtIn);
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(mdlGhost::MissingLines(), QStringLiteral("GHOST,(存在しないファイル),Fmo,\"/proc/self/mem\"\r\n"));

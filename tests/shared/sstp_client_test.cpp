@@ -20,6 +20,11 @@ void PrintTo(const FMOEntry& e, std::ostream* os) {
 
 namespace {
 
+// The option sets the song player, the checker and the relay give their clients.
+const ClientOptions kMelodane{1025, QStringLiteral("Melodane"), true, false};
+const ClientOptions kVemmick{1045, QString(), false, true};
+const ClientOptions kFerrund{};
+
 // Writes `text` (code page 932 bytes) as the whole text of the block, NUL bytes after it.
 void writeBlock(const QString& name, const QByteArray& text) {
   platform::FmoBlock b = platform::FmoBlock::open(name, platform::FmoBlock::Open::OrCreate);
@@ -47,7 +52,7 @@ std::vector<FMOEntry> readAll() {
 class SstpClient : public ::testing::Test {
  protected:
   void SetUp() override {
-    SetVariant(ClientVariant::Ferrund);
+    SetClientOptions(kFerrund);
     SetClientFMOName(QString());
     SetClientWindow(0);
   }
@@ -105,11 +110,11 @@ TEST_F(SstpClient, LinesExaminedDependOnTheVariant) {
   text += "line1046.hwnd\x01" "3\r\n";
   writeBlock("Sakura", text);
   struct Case {
-    ClientVariant variant;
+    ClientOptions options;
     int count;
   };
-  for (const Case& c : {Case{ClientVariant::Melodane, 1}, Case{ClientVariant::Ferrund, 1}, Case{ClientVariant::Vemmick, 2}}) {
-    SetVariant(c.variant);
+  for (const Case& c : {Case{kMelodane, 1}, Case{kFerrund, 1}, Case{kVemmick, 2}}) {
+    SetClientOptions(c.options);
     EXPECT_TRUE(ReadFMOEntries());
     EXPECT_EQ(GetFMOEntryCount(), c.count);
   }
@@ -188,35 +193,35 @@ class SstpClientDelivery : public SstpClient {
 TEST_F(SstpClientDelivery, ScriptRequestsOfEachVariant) {
   struct Case {
     const char* what;
-    ClientVariant variant;
+    ClientOptions options;
     QString script, ifGhost, sender, asGhost;
     int target;
     QString expected;  // "%1" stands for the own window
     QString sentScript;
   };
   const std::vector<Case> cases = {
-      {"Melodane with every header", ClientVariant::Melodane, "  \\h\\s[0]歌詞です  ", "まゆら,ゆうき", "Melodane", " 誰か , 何か", 1,
+      {"Melodane with every header", kMelodane, "  \\h\\s[0]歌詞です  ", "まゆら,ゆうき", "Melodane", " 誰か , 何か", 1,
        "SEND SSTP/1.4\r\nSender: Melodane\r\nIfGhost: まゆら,ゆうき\r\nAsGhost:  誰か , 何か\r\nX-Bottle-IfGhost: 誰か\r\n"
        "Script: \\h\\s[0]歌詞です\\e\r\nHWnd: %1\r\nMarker: Melodane\r\nOption: notranslate\r\nCharset: Shift_JIS\r\n",
        "\\h\\s[0]歌詞です\\e"},
-      {"Vemmick sends no marker", ClientVariant::Vemmick, "\\s[10]\\e", "", "Vemmick", "", 0,
+      {"Vemmick sends no marker", kVemmick, "\\s[10]\\e", "", "Vemmick", "", 0,
        "SEND SSTP/1.4\r\nSender: Vemmick\r\nScript: \\s[10]\\e\r\nHWnd: %1\r\nOption: notranslate\r\nCharset: Shift_JIS\r\n",
        "\\s[10]\\e"},
-      {"an unmatched ghost is sent as entry 1's pair", ClientVariant::Melodane, "x", "*,*", "", "", 0,
+      {"an unmatched ghost is sent as entry 1's pair", kMelodane, "x", "*,*", "", "", 0,
        "SEND SSTP/1.4\r\nIfGhost: さくら,うにゅう\r\nScript: x\\e\r\nHWnd: %1\r\nMarker: Melodane\r\nOption: notranslate\r\n"
        "Charset: Shift_JIS\r\n",
        "x\\e"},
-      {"a single name never matches", ClientVariant::Vemmick, "\t", "まゆら", "", "", 0,
+      {"a single name never matches", kVemmick, "\t", "まゆら", "", "", 0,
        "SEND SSTP/1.4\r\nIfGhost: さくら,うにゅう\r\nScript: \t\\e\r\nHWnd: %1\r\nOption: notranslate\r\nCharset: Shift_JIS\r\n",
        "\t\\e"},
-      {"ghost names compare case-sensitively", ClientVariant::Ferrund, "a", "さくら,うにゅう", "s", "AsOnly", 0,
+      {"ghost names compare case-sensitively", kFerrund, "a", "さくら,うにゅう", "s", "AsOnly", 0,
        "SEND SSTP/1.4\r\nSender: s\r\nIfGhost: さくら,うにゅう\r\nAsGhost: AsOnly\r\nX-Bottle-IfGhost: AsOnly\r\nScript: a\\e\r\n"
        "HWnd: %1\r\nOption: notranslate\r\nCharset: Shift_JIS\r\n",
        "a\\e"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    SetVariant(c.variant);
+    SetClientOptions(c.options);
     received_.clear();
     QString script = c.script;
     EXPECT_TRUE(SendScriptRequest(script, c.ifGhost, c.sender, c.asGhost));
@@ -228,13 +233,13 @@ TEST_F(SstpClientDelivery, ScriptRequestsOfEachVariant) {
     EXPECT_EQ(m.dwData, 9801u);
     EXPECT_EQ(m.wParam, client_.handle());
     QByteArray bytes = platform::toCp932(QString(c.expected).arg(own()));
-    if (c.variant == ClientVariant::Vemmick) bytes += '\0';
+    if (c.options.closingNul) bytes += '\0';
     EXPECT_EQ(m.payload, bytes);
   }
 }
 
 TEST_F(SstpClientDelivery, MelodaneSummarisesWhatItSent) {
-  SetVariant(ClientVariant::Melodane);
+  SetClientOptions(kMelodane);
   QString script = "0123456789012345678901234567890123456789";
   ASSERT_TRUE(SendScriptRequest(script, "", "Melodane", "A,B"));
   const QString spaces(8, QChar(0x3000));
@@ -252,14 +257,14 @@ TEST_F(SstpClientDelivery, MelodaneSummarisesWhatItSent) {
   EXPECT_FALSE(SendScriptRequest(empty, "", "x", ""));
   EXPECT_TRUE(LastRequestSummary().startsWith("EXECUTE"));
 
-  SetVariant(ClientVariant::Vemmick);
+  SetClientOptions(kVemmick);
   script = "x";
   ASSERT_TRUE(SendScriptRequest(script, "", "Vemmick", ""));
   EXPECT_TRUE(LastRequestSummary().startsWith("EXECUTE"));
 }
 
 TEST_F(SstpClientDelivery, QuietRequestChoosesItsGhost) {
-  SetVariant(ClientVariant::Melodane);
+  SetClientOptions(kMelodane);
   struct Case {
     QString ghost;
     int target;
@@ -276,7 +281,7 @@ TEST_F(SstpClientDelivery, QuietRequestChoosesItsGhost) {
 }
 
 TEST_F(SstpClientDelivery, NothingIsSentWithoutScriptOrEntries) {
-  SetVariant(ClientVariant::Melodane);
+  SetClientOptions(kMelodane);
   QString empty;
   EXPECT_FALSE(SendScriptRequest(empty, "", "s", ""));
   EXPECT_EQ(empty, "");
@@ -294,11 +299,11 @@ TEST_F(SstpClientDelivery, NothingIsSentWithoutScriptOrEntries) {
 TEST_F(SstpClientDelivery, DeliveryPayloadPerVariant) {
   const QString text = "EXECUTE SSTP/1.4\r\nHWnd: 1\r\n日本\r\n";
   struct Case {
-    ClientVariant variant;
+    ClientOptions options;
     QByteArray tail;
   };
-  for (const Case& c : {Case{ClientVariant::Melodane, ""}, Case{ClientVariant::Ferrund, ""}, Case{ClientVariant::Vemmick, QByteArray(1, '\0')}}) {
-    SetVariant(c.variant);
+  for (const Case& c : {Case{kMelodane, ""}, Case{kFerrund, ""}, Case{kVemmick, QByteArray(1, '\0')}}) {
+    SetClientOptions(c.options);
     received_.clear();
     EXPECT_TRUE(SendDirectSstp(mascot(1), text));
     ASSERT_EQ(received_.size(), 1u);

@@ -6,7 +6,7 @@
 #include <random>
 #include <sstream>
 
-#include "pelorin/settings/font_file.h"
+#include "shared/font_file.h"
 #include "platform/codepage.h"
 #include "test_support.h"
 
@@ -137,42 +137,6 @@ TEST(FontFile, MissingOrUnreadableFile) {
   QDir().mkpath(home.file(QStringLiteral("dir.txt")));
   EXPECT_EQ(describe(mdlFont::ReadFontFile(home.file(QStringLiteral("dir.txt")), &ok)), describe(FontRecord{}));
   EXPECT_FALSE(ok);
-}
-
-TEST(FontFile, CurrentFont) {
-  TempHome home;
-  FontRecord own;
-  own.FontName = QStringLiteral("IPAGothic");
-  own.Size = 20;
-  own.NarrowSize = 19;
-  ASSERT_TRUE(mdlFont::WriteFontFile(home.file(QStringLiteral("myfont.txt")), own));
-  TempHome empty;
-  struct Case {
-    int16_t preset;
-    int16_t fontSize;
-    const TempHome* folder;
-    FontRecord want;
-  };
-  const Case cases[] = {
-      {0, 0, &home, mdlFont::BuiltInFont(0)},
-      {0, 2, &home, mdlFont::BuiltInFont(2)},
-      {0, 3, &home, mdlFont::BuiltInFont(3)},
-      {0, 9, &home, mdlFont::BuiltInFont(0)},
-      {0, -1, &home, own},
-      {0, -1, &empty, FontRecord{}},
-      {1, 2, &home, mdlFont::BuiltInFont(0)},
-      {1, -1, &home, mdlFont::BuiltInFont(0)},
-      {-1, -1, &home, mdlFont::BuiltInFont(0)},
-  };
-  for (const Case& c : cases) {
-    mdlSettings::WindowRecord w;
-    w.PresetID = c.preset;
-    w.FontSizeID = c.fontSize;
-    bool ok = false;
-    EXPECT_EQ(describe(mdlFont::CurrentFont(w, c.folder->path(), &ok)), describe(c.want))
-        << "PresetID " << c.preset << " FontSizeID " << c.fontSize;
-    EXPECT_TRUE(ok);
-  }
 }
 
 TEST(FontFile, WrittenLayout) {

@@ -111,17 +111,6 @@ FontRecord ReadFontFile(const QString& path, bool* ok) {
   return f;
 }
 
-FontRecord CurrentFont(const mdlSettings::WindowRecord& window, const QString& programFolder, bool* ok) {
-  if (ok) *ok = true;
-  if (window.PresetID != 0) return BuiltInFont(0);
-  if (window.FontSizeID == -1) {
-    QString folder = programFolder;
-    if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
-    return ReadFontFile(folder + QString::fromUtf16(kFontFileName), ok);
-  }
-  return BuiltInFont(window.FontSizeID);
-}
-
 bool WriteFontFile(const QString& path, const FontRecord& font) { return text::writeTextLines(path, fontLines(font)); }
 
 bool WriteFontFile(const QString& path, const FontRecord& font, const QStringList& unrecognisedLines) {

@@ -5,8 +5,6 @@
 #include <QStringList>
 #include <cstdint>
 
-#include "pelorin/settings/settings.h"
-
 namespace mdlFont {
 
 inline constexpr char16_t kFontFileName[] = u"myfont.txt";
@@ -35,10 +33,6 @@ FontRecord BuiltInFont(int16_t fontSizeId);
 // The default record overlaid with the file's values. A missing file gives the default record;
 // a file that exists but cannot be read gives it too, with *ok set to false.
 FontRecord ReadFontFile(const QString& path, bool* ok = nullptr);
-
-// The record to draw with: with design preset 0 the one of FontSizeID (-1: "myfont.txt" in
-// `programFolder`), with any other preset the default record. *ok as for ReadFontFile.
-FontRecord CurrentFont(const mdlSettings::WindowRecord& window, const QString& programFolder, bool* ok = nullptr);
 
 // Replaces the file with the record, in the order the font tool has always written it.
 bool WriteFontFile(const QString& path, const FontRecord& font);

@@ -1,0 +1,15 @@
+#pragma once
+#include <QString>
+
+namespace platform {
+
+// Before the application object: on a Wayland session a native client cannot place its window,
+// keep it on top or move it, so the X11 platform is chosen when an X server answers (XWayland)
+// and the user chose none. Without an X server the program says once on standard error that
+// placement is limited. Returns the platform chosen ("" when left to Qt).
+QString chooseWindowPlatform(const QString& programName);
+
+// An X server answers at $DISPLAY (local displays only: ":N" and "unix:N").
+bool xServerReachable();
+
+}  // namespace platform

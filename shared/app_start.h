@@ -1,0 +1,62 @@
+#pragma once
+// The start of every program of the suite: the command line (--home, --help, unknown
+// options), the application object, the font substitutions, the message boxes and the
+// termination signals. A program's main is this one call and what it builds afterwards.
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <map>
+
+class QApplication;
+
+namespace suiteApp {
+
+struct Arguments;
+
+struct ProgramInfo {
+  // Application name and the title of every message box ("Kavrel").
+  QString name;
+  // The executable ("kavrel").
+  QString command;
+  // The usage text after "Usage: " (options explained on the following lines).
+  QString usage;
+  // Options beyond --home and --help: those that take a value ("--bind") and those that don't.
+  QStringList valueOptions;
+  QStringList flagOptions;
+  // How many file arguments the program takes (-1: any number).
+  int maxFiles = 0;
+  // True when the command line asks for work without a window: the program then runs on the
+  // offscreen platform unless one was chosen.
+  std::function<bool(const Arguments&)> headless;
+};
+
+struct Arguments {
+  QString home;                          // "--home" as given, empty when not
+  std::map<QString, QString> values;     // value options given ("--bind" -> "0.0.0.0")
+  QStringList flags;                     // flag options given
+  QStringList files;                     // the other arguments, in order
+  bool has(const QString& flag) const { return flags.contains(flag); }
+  QString value(const QString& option, const QString& fallback = {}) const {
+    const auto it = values.find(option);
+    return it == values.end() ? fallback : it->second;
+  }
+};
+
+struct ParseResult {
+  enum Kind { Run, Help, Error } kind = Run;
+  Arguments args;
+  QString error;
+};
+ParseResult parseArguments(const ProgramInfo& info, const QStringList& arguments);
+QString usageText(const ProgramInfo& info);
+
+// What the program does at a termination signal (SIGTERM, SIGINT, SIGHUP); by default the
+// event loop ends. Boxes are no longer shown once it was called.
+void onTerminate(std::function<void()> handler);
+
+using Body = std::function<int(QApplication& app, const Arguments& args)>;
+// Parses the command line (usage and exit 0 for --help, exit 2 for a wrong one), creates the
+// application and the suite folder, and runs `body`, whose result is the exit code.
+int run(int& argc, char** argv, const ProgramInfo& info, const Body& body);
+
+}  // namespace suiteApp
