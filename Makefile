@@ -10,6 +10,12 @@ PACKAGES = g++ cmake make pkg-config ccache \
 	libgtest-dev libgmock-dev libbenchmark-dev \
 	fonts-ipafont-gothic fonts-ipafont-mincho
 
+# What the tests use besides the build: a browser for the link pages, the audio pipeline, a
+# private session bus, an X server for the desktop tests, the desktop-entry checkers.
+TEST_PACKAGES = chromium dbus xvfb xauth \
+	gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly \
+	desktop-file-utils appstream
+
 # Only `make fuzz` needs these.
 FUZZ_PACKAGES = clang libclang-rt-14-dev
 FUZZ_BUILD ?= build-fuzz
@@ -17,7 +23,7 @@ FUZZ_SECONDS ?= 600
 
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps fuzz-deps configure build test run bench fuzz clean
+.PHONY: all deps test-deps fuzz-deps configure build test run bench fuzz clean
 
 all: build
 
@@ -35,6 +41,9 @@ endef
 deps:
 	$(call install_missing,$(PACKAGES))
 
+test-deps:
+	$(call install_missing,$(TEST_PACKAGES))
+
 fuzz-deps:
 	$(call install_missing,$(FUZZ_PACKAGES))
 
@@ -46,7 +55,7 @@ configure: deps $(BUILD)/CMakeCache.txt
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-test: build
+test: test-deps build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 run: build
