@@ -1,0 +1,175 @@
+#include "format_waits.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "shared/mdl_func.h"
+#include "shared/text.h"
+
+namespace mdlFunc {
+namespace {
+
+// Waits saturate at the ends of the 32-bit range instead of wrapping into nonsense.
+int32_t saturate(double v) {
+  if (std::isnan(v)) return 0;
+  v = text::roundHalfEven(v);
+  if (v >= std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  if (v <= std::numeric_limits<int32_t>::min()) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(v);
+}
+
+bool isBlank(QChar c) { return c == u'　' || c == u' '; }
+
+// Small kana, the ideographic comma and full stop, "！" and "？" take no beat of their own.
+// A Japanese desktop compares them without regard to width and kana type, so their
+// half-width forms belong here too.
+bool isFree(QChar c) {
+  static const QString kFree = QStringLiteral(
+      "ぁぃぅぇぉゃゅょっァィゥェォャュョッ、。！？"
+      "ｧｨｩｪｫｬｭｮｯ､｡!?");
+  return kFree.contains(c);
+}
+
+// A closing bracket as the same comparison sees it: the full-width one counts as well.
+qsizetype closingBracket(const QString& s) {
+  for (qsizetype i = 0; i < s.size(); ++i)
+    if (s[i] == u']' || s[i] == u'］') return i;
+  return -1;
+}
+
+QString waitTag(int32_t ms) { return QStringLiteral("\\_w[") + QString::number(ms) + QLatin1Char(']'); }
+
+// A copied tag written so that the viewer reads it back as the same token. The one-digit
+// surface form comes from the tokenizer as "\s_" and goes back as "\s" and its digit.
+void appendTag(QString& out, const ScriptToken& t) {
+  if (t.tag == QLatin1String("\\s_")) {
+    out += QLatin1String("\\s") + t.argument;
+    return;
+  }
+  out += t.tag;
+  if (!t.argument.isEmpty()) out += QLatin1Char('[') + t.argument + QLatin1Char(']');
+}
+
+}  // namespace
+
+QString FormatWaits(const QString& source, int32_t W) {
+  const QString text = text::trimSpaces(source);
+  if (text.isEmpty()) return {};
+  QString out;
+  out.reserve(text.size() * 4);
+  int32_t position = 0;
+  if (text.startsWith(QLatin1Char('['))) {
+    const qsizetype close = closingBracket(text);
+    if (close >= 0) {
+      out += text.left(close + 1);
+      position = static_cast<int32_t>(close + 1);
+    }
+  }
+  out += QLatin1String("\\_q");
+
+  int32_t P = 0;  // wait owed after the last character written
+  int32_t B = 0;  // how far the result runs behind the source's own timing
+  bool H = false;
+  bool Q = false;
+  const double halfW = W / 2.0;
+  const qsizetype rounds = text.size() + 1;
+  for (qsizetype i = 0; i < rounds; ++i) {
+    const ScriptToken t = ReadScriptToken(text, position);
+    if (!t.tag.isEmpty()) {
+      if (t.tag == QLatin1String("\\e")) {
+        out += QLatin1String("\\e");
+        break;
+      }
+      if (t.tag == QLatin1String("\\_q")) {
+        Q = !Q;
+        continue;
+      }
+      const bool units = t.tag == QLatin1String("\\w");
+      if (units || t.tag == QLatin1String("\\_w")) {
+        const double value = text::leadingNumber(t.argument);
+        int32_t T = saturate(units ? value * 50.0 : value);
+        if (P > 0) {
+          T = saturate(double(T) + P);
+          P = 0;
+        }
+        if (B < T) {
+          T = saturate(double(T) - B);
+          B = 0;
+          out += waitTag(T);
+        } else {
+          B = saturate(double(B) - T);
+        }
+        continue;
+      }
+      appendTag(out, t);
+      continue;
+    }
+
+    const QChar c = t.argument.isEmpty() ? QChar() : t.argument.front();
+    if (isBlank(c) || isFree(c)) {
+      out += c;
+      if (!Q) B = saturate(double(B) - 50);
+    } else if (c == u'\t') {
+      out += c;
+    } else if (c == u'～') {
+      P = saturate(double(P) + W);
+      B = saturate(double(B) + W);
+      if (!Q) B = saturate(double(B) - 50);
+    } else if (c == u'-' && P == W) {
+      P = saturate(P - halfW);
+      B = saturate(B - halfW);
+      H = true;
+    } else {
+      if (P > 0) {
+        out += waitTag(P);
+        P = 0;
+      }
+      if (H) {
+        P = saturate(P + halfW);
+        B = saturate(B + halfW);
+        H = false;
+      } else {
+        P = saturate(double(P) + W);
+        B = saturate(double(B) + W);
+      }
+      out += t.argument;
+      // A character beyond the 16-bit range comes as two halves; a wait between them would
+      // break it.
+      if (c.isHighSurrogate() && position < text.size() && text[position].isLowSurrogate()) out += text[position++];
+      if (!Q) B = saturate(double(B) - 50);
+    }
+  }
+  return out;
+}
+
+WaitBox NormaliseWaitBox(const QString& boxText) {
+  const double v = text::leadingNumber(boxText);
+  WaitBox r;
+  r.text = QString::number(v, 'g', 15);
+  r.W = saturate(v);
+  return r;
+}
+
+QString FormatLine(const QString& line, int32_t W) {
+  if (!line.startsWith(QLatin1Char('['))) return line;
+  return FormatWaits(text::trimSpaces(line), W);
+}
+
+QStringList SplitAtLineEnds(const QString& text) {
+  QStringList lines;
+  qsizetype start = 0;
+  while (start < text.size()) {
+    qsizetype lf = text.indexOf(QLatin1Char('\n'), start);
+    if (lf < 0) {
+      lines << text.mid(start);
+      break;
+    }
+    qsizetype end = (lf > start && text[lf - 1] == u'\r') ? lf - 1 : lf;
+    lines << text.mid(start, end - start);
+    start = lf + 1;
+  }
+  return lines;
+}
+
+}  // namespace mdlFunc
