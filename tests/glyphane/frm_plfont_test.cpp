@@ -1,0 +1,208 @@
+#include "glyphane/frm_plfont.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+
+#include "shared/font_file.h"
+#include "shared/fonts.h"
+#include "shared/message_box.h"
+#include "shared/picture_box.h"
+#include "test_support.h"
+
+using mdlPLfont::FontRecord;
+
+namespace {
+
+QByteArray fixtureBytes(const QString& name) {
+  QFile f(QStringLiteral(GLYPHANE_FIXTURES_DIR "/") + name);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class GlyphaneWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    registerFontSubstitutions();
+    suiteBox::setHandler([this](const suiteBox::Request& r) {
+      boxes << r.text;
+      return r.defaultAnswer;
+    });
+  }
+  void TearDown() override { suiteBox::setHandler({}); }
+
+  std::unique_ptr<frmPLfont> open(const QByteArray& file = {}) {
+    if (!file.isEmpty()) home.writeBytes("myfont.txt", file);
+    auto w = std::make_unique<frmPLfont>(home.path());
+    w->Form_Load();
+    w->show();
+    return w;
+  }
+  QStringList labels(frmPLfont& w) {
+    QStringList l;
+    for (QLabel* label : w.Label1) l << label->text();
+    return l;
+  }
+
+  testing_support::TempHome home;
+  QStringList boxes;
+};
+
+TEST_F(GlyphaneWindow, StartsFromTheFileWithItsFontsInTheLists) {
+  auto w = open(fixtureBytes("every_key.txt"));
+  EXPECT_EQ(w->windowTitle(), QStringLiteral("Glyphane"));
+  EXPECT_EQ(w->Combo1->currentText(), QString::fromUtf16(kMinchoFont));
+  EXPECT_EQ(w->Combo2->currentText(), QString::fromUtf16(kGothicFont));
+  EXPECT_EQ(w->Combo3->currentText(), QString::fromUtf16(kMinchoFont));
+  EXPECT_GE(w->Combo1->findText(QString::fromUtf16(kPGothicFont)), 0);
+  EXPECT_EQ(w->HScroll1[mdlPLfont::kSize]->value(), 12);
+  EXPECT_EQ(w->HScroll1[mdlPLfont::kNarrowTop]->value(), 3);
+  EXPECT_EQ(labels(*w), (QStringList{"12", "14", "16", "0", "2", "11", "1", "3"}));
+  EXPECT_TRUE(w->Check2->isChecked());
+  EXPECT_EQ(w->Label_head->font().family(), QString::fromUtf16(kMinchoFont));
+  // Setting the sliders from the file moved nothing back into the record.
+  EXPECT_EQ(w->Font(), mdlPLfont::ReadFontFile(home.file("myfont.txt")).font);
+  w->grab().save(testing_support::outputPath("glyphane_window.png"));
+}
+
+TEST_F(GlyphaneWindow, AFileNamingAnUnknownFontLeavesTheDefaults) {
+  home.write("myfont.txt", QStringLiteral("P-L FontFile\nfontname=\"No Such Font 4711\"\nsize=20\n; kept\n"));
+  auto w = open();
+  EXPECT_EQ(w->Font(), mdlPLfont::DefaultFont());
+  EXPECT_EQ(w->UnrecognisedLines(), QStringList{QStringLiteral("; kept")});
+}
+
+TEST_F(GlyphaneWindow, SizeSliderWithChangeAllSetsEveryValue) {
+  auto w = open();
+  w->Check3->setChecked(true);
+  w->HScroll1[mdlPLfont::kSize]->setValue(12);
+  const FontRecord& f = w->Font();
+  EXPECT_EQ(f.Size, 12);
+  EXPECT_EQ(f.NarrowSize, 12);
+  EXPECT_EQ(f.Width, 7);
+  EXPECT_EQ(f.Height, 8);
+  EXPECT_EQ(f.Left, 0);
+  EXPECT_EQ(f.Top, 1);
+  EXPECT_EQ(f.NarrowLeft, 0);
+  EXPECT_EQ(f.NarrowTop, 2);
+  EXPECT_EQ(w->HScroll1[mdlPLfont::kWidth]->value(), 7);
+  EXPECT_EQ(labels(*w), (QStringList{"12", "14", "16", "0", "1", "12", "0", "2"}));
+  EXPECT_EQ(w->Label_head->font().pointSize(), 12);
+
+  // Without it only the size moves.
+  w->Check3->setChecked(false);
+  w->HScroll1[mdlPLfont::kSize]->setValue(20);
+  EXPECT_EQ(w->Font().Size, 20);
+  EXPECT_EQ(w->Font().Width, 7);
+  EXPECT_EQ(w->Font().NarrowSize, 12);
+}
+
+TEST_F(GlyphaneWindow, WritingKeepsUnknownLinesAndTellsWhatToDo) {
+  auto w = open(fixtureBytes("unrecognised.txt"));
+  QTest::mouseClick(w->Command3, Qt::LeftButton);
+  EXPECT_EQ(home.readBytes("myfont.txt"), fixtureBytes("unrecognised_written.txt"));
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_EQ(boxes[0].split(QLatin1Char('\n')),
+            (QStringList{QStringLiteral("出力したmyfont.txtをPLのディレクトリの中に入れてください。"),
+                         QStringLiteral("PLのデザインを[プリセット]-[オリジナル]にし、"),
+                         QStringLiteral("[フォント]-[オリジナルフォント]を設定してください。"), QString(),
+                         QStringLiteral("PLが起動中であればPLのフォント設定を再設定してください。")}));
+}
+
+TEST_F(GlyphaneWindow, AFailedWriteSaysSo) {
+  auto w = std::make_unique<frmPLfont>(QStringLiteral("/nonexistent-folder/"));
+  w->Form_Load();
+  w->Command3_Click();
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_TRUE(boxes[0].contains(QStringLiteral("書き出せません"))) << boxes[0].toStdString();
+}
+
+TEST_F(GlyphaneWindow, TheViewerReadsTheChangedFile) {
+  auto w = open();
+  w->Check3->setChecked(true);
+  w->HScroll1[mdlPLfont::kSize]->setValue(14);
+  w->Combo1->setEditText(QString::fromUtf16(kMinchoFont));
+  QTest::mouseClick(w->Command1, Qt::LeftButton);
+  QTest::mouseClick(w->Check2, Qt::LeftButton, {}, QPoint(6, w->Check2->height() / 2));
+  w->Command3_Click();
+  const FontRecord viewer = mdlFont::ReadFontFile(home.file("myfont.txt"));
+  EXPECT_EQ(viewer, w->Font());
+  EXPECT_EQ(viewer.FontName, QString::fromUtf16(kMinchoFont));
+  EXPECT_EQ(viewer.Size, 14);
+  EXPECT_EQ(viewer.Width, 8);
+  EXPECT_TRUE(viewer.Narrow2Wide);
+}
+
+TEST_F(GlyphaneWindow, AFontThatCannotBeSetBringsBackTheDefaults) {
+  auto w = open(fixtureBytes("every_key.txt"));
+  w->Combo2->setEditText(QStringLiteral("No Such Font 4711"));
+  w->Command4_Click();
+  EXPECT_EQ(w->Font(), mdlPLfont::DefaultFont());
+  EXPECT_EQ(w->Combo2->currentText(), QString::fromUtf16(kGothicFont));
+  EXPECT_EQ(w->Combo1->currentText(), QString::fromUtf16(kGothicFont));
+  EXPECT_EQ(w->HScroll1[mdlPLfont::kSize]->value(), 9);
+
+  w->Combo3->setEditText(QString::fromUtf16(kMinchoFont));
+  w->Command7_Click();
+  EXPECT_EQ(w->Font().HeaderFontName, QString::fromUtf16(kMinchoFont));
+  EXPECT_EQ(w->Label_head->font().family(), QString::fromUtf16(kMinchoFont));
+}
+
+TEST_F(GlyphaneWindow, ReloadAndDefaults) {
+  auto w = open(fixtureBytes("every_key.txt"));
+  w->HScroll1[mdlPLfont::kLeft]->setValue(7);
+  EXPECT_EQ(w->Font().Left, 7);
+  w->Command5_Click();
+  EXPECT_EQ(w->Font().Left, 0);
+  EXPECT_EQ(w->HScroll1[mdlPLfont::kLeft]->value(), 0);
+  QTest::mouseClick(w->Command6, Qt::LeftButton);
+  EXPECT_EQ(w->Font(), mdlPLfont::DefaultFont());
+  EXPECT_EQ(w->Combo1->currentText(), QString::fromUtf16(kGothicFont));
+  EXPECT_FALSE(w->Check2->isChecked());
+}
+
+TEST_F(GlyphaneWindow, PreviewTextIsAskedForAndAnEmptyAnswerKeepsIt) {
+  auto w = open();
+  EXPECT_EQ(w->PreviewText(), QStringLiteral("■□■\\nテスト\\nABC abc 12345"));
+  QString prompt, title, offered;
+  std::optional<QString> answer = QStringLiteral("あいう");
+  w->setInputBox([&](const QString& p, const QString& t, const QString& text) {
+    prompt = p;
+    title = t;
+    offered = text;
+    return answer;
+  });
+  const QImage before = w->Picture1->image().copy();
+  QTest::mouseClick(w->Command2, Qt::LeftButton);
+  EXPECT_EQ(prompt, QStringLiteral("てきとうに"));
+  EXPECT_EQ(title, QStringLiteral("文字変更"));
+  EXPECT_EQ(offered, QStringLiteral("■□■\\nテスト\\nABC abc 12345"));
+  EXPECT_EQ(w->PreviewText(), QStringLiteral("あいう"));
+  EXPECT_NE(w->Picture1->image(), before);
+  answer = QString();
+  w->Command2_Click();
+  EXPECT_EQ(w->PreviewText(), QStringLiteral("あいう"));
+  answer.reset();
+  w->Command2_Click();
+  EXPECT_EQ(w->PreviewText(), QStringLiteral("あいう"));
+}
+
+TEST_F(GlyphaneWindow, GridAndTwoByteChecksRedrawThePreview) {
+  auto w = open();
+  const QImage plain = w->Picture1->image().copy();
+  QTest::mouseClick(w->Check1, Qt::LeftButton);
+  EXPECT_TRUE(w->Check1->isChecked());
+  EXPECT_NE(w->Picture1->image(), plain);
+  const QImage grid = w->Picture1->image().copy();
+  QTest::mouseClick(w->Check2, Qt::LeftButton, {}, QPoint(6, w->Check2->height() / 2));
+  EXPECT_TRUE(w->Font().Narrow2Wide);
+  EXPECT_NE(w->Picture1->image(), grid);
+  w->Picture1->savePng(testing_support::outputPath("glyphane_window_preview_2wide.png"));
+}
+
+}  // namespace
