@@ -3,9 +3,10 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
-#include <QSaveFile>
+#include <QBuffer>
 
 #include "shared/fonts.h"
+#include "shared/textfile.h"
 #include "tablino/surface_table.h"
 
 namespace mdlPages {
@@ -74,9 +75,10 @@ PageOutput WritePages(const QImage& table, int rowCount, OutputSize size, const 
   const int pages = PageCount(size, rowCount);
   for (int page = 0; page < pages; ++page) {
     const QString path = folder + BaseName(size) + QString::number(page + 1) + QStringLiteral(".bmp");
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !PagePicture(table, rowCount, page, perPage).save(&file, "BMP") ||
-        !file.commit()) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!PagePicture(table, rowCount, page, perPage).save(&buffer, "BMP") || !text::writeBytesFile(path, bytes)) {
       out.Failed = path;
       break;
     }
