@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -54,6 +55,14 @@ QString chooseWindowPlatform(const QString& programName) {
   std::fprintf(stderr, "%s: no X server on this Wayland session; the window cannot place itself, stay on top or be moved by its own bar\n",
                qPrintable(programName));
   return {};
+}
+
+InputSource standardInputSource() {
+  if (::isatty(STDIN_FILENO)) return InputSource::Terminal;
+  struct stat st {};
+  if (::fstat(STDIN_FILENO, &st) != 0) return InputSource::Nothing;
+  if (S_ISFIFO(st.st_mode) || S_ISREG(st.st_mode) || S_ISSOCK(st.st_mode)) return InputSource::Data;
+  return InputSource::Nothing;
 }
 
 }  // namespace platform

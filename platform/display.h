@@ -12,4 +12,10 @@ QString chooseWindowPlatform(const QString& programName);
 // An X server answers at $DISPLAY (local displays only: ":N" and "unix:N").
 bool xServerReachable();
 
+// What stands on standard input, for programs that also work as filters: a terminal (someone
+// typing), data (a pipe, a file or a socket) or nothing worth reading (closed, or a device such
+// as /dev/null, as when a desktop starts a program).
+enum class InputSource { Terminal, Data, Nothing };
+InputSource standardInputSource();
+
 }  // namespace platform
