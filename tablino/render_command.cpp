@@ -83,7 +83,10 @@ int RunRender(const suiteApp::Arguments& args) {
   const QString path = QFileInfo(args.files.first()).absoluteFilePath();
   const mdlTableSource::LoadResult loaded = mdlTableSource::LoadTableGhost(path);
   if (!loaded.Loaded) {
-    printTo(stderr, loaded.Report.endsWith(QLatin1Char('\n')) ? loaded.Report : loaded.Report + QLatin1Char('\n'));
+    QString report = loaded.Report;
+    report.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    if (!report.endsWith(QLatin1Char('\n'))) report += QLatin1Char('\n');
+    printTo(stderr, report);
     return kRejected;
   }
   const mdlTable::TableDrawing drawing = mdlTable::RenderTable(loaded.Ghost, *mode, platform::suiteFolder());

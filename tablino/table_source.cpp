@@ -1,29 +1,22 @@
 #include "table_source.h"
 
-#include "shared/ghost_def.h"
+#include "shared/strict_checker.h"
 
 namespace mdlTableSource {
 
 LoadResult LoadTableGhost(const QString& path) {
   LoadResult r;
-  // Only this one ghost is ever in the table.
-  mdlGhost::SetGhostTableOptions({.builtInGhost = false, .markUnknownDates = false, .reportReadErrors = true});
-  mdlGhost::ResetGhostTable();
-  QString error;
-  const int index = mdlGhost::LoadGhostDefinition(path, &error);
-  if (index == 0) {
-    r.Report = error.isEmpty() ? QStringLiteral("the definition cannot be read: %1").arg(path) : error;
-    return r;
-  }
-  const mdlGhost::GhostRecord g = mdlGhost::GetGhost(index);
-  r.Ghost.SakuraName = g.SakuraName;
-  r.Ghost.SurfaceFilePath = g.SurfaceFilePath;
+  // Only the definition is checked; the sheet is the drawing's business.
+  const mdlChecker::CheckResult checked = mdlChecker::CheckDefinition(path);
+  r.Report = checked.DefinitionReport.Text();
+  if (!checked.Loaded) return r;
+  r.Ghost.SakuraName = checked.Ghost.SakuraName;
+  r.Ghost.SurfaceFilePath = checked.Ghost.SurfaceFilePath;
+  // A block of five near the end of the walk looks a few numbers past it.
   r.Ghost.Sprites.assign(mdlTable::kLastSurface + 5, -2);
-  // Later rows override earlier ones, as the resolution without side does.
-  for (int32_t row = g.SurfaceRange.first; row != 0 && row <= g.SurfaceRange.last; ++row) {
-    const mdlGhost::SurfaceRow s = mdlGhost::SurfaceMapRow(row);
-    if (s.Surface >= 0 && static_cast<size_t>(s.Surface) < r.Ghost.Sprites.size()) r.Ghost.Sprites[s.Surface] = s.Sprite;
-  }
+  // The last row naming a surface gives its sprite.
+  for (const mdlGhost::SurfaceRow& row : checked.Ghost.Surfaces)
+    if (row.Surface >= 0 && static_cast<size_t>(row.Surface) < r.Ghost.Sprites.size()) r.Ghost.Sprites[row.Surface] = row.Sprite;
   r.Loaded = true;
   return r;
 }

@@ -47,19 +47,28 @@ TEST_F(TablinoForm, LoadsAFixtureGhostIntoTheScrollableView) {
   f.show();
   EXPECT_EQ(f.lblFileName->text(), QStringLiteral(" --- "));
   EXPECT_FALSE(f.picView->isVisible());
-  ASSERT_TRUE(f.LoadDefinition(fixture(QStringLiteral("ghosts/mochi/mochi.txt"))));
+  const QString kiri = fixture(QStringLiteral("ghosts/kiri/kiri.txt"));
+  ASSERT_TRUE(f.LoadDefinition(kiri));
   EXPECT_TRUE(f.picView->isVisible());
   EXPECT_TRUE(f.vscView->isVisible());
-  EXPECT_EQ(f.lblFileName->text(), fixture(QStringLiteral("ghosts/mochi/mochi.txt")));
-  EXPECT_EQ(f.lblFileName->toolTip(), f.lblFileName->text());
+  EXPECT_EQ(f.lblFileName->text(), kiri);
+  EXPECT_EQ(f.lblFileName->toolTip(), kiri);
   EXPECT_TRUE(f.cmdReload->isEnabled());
   EXPECT_TRUE(f.cmdSavePrint->isEnabled());
   EXPECT_TRUE(boxes.empty());
-  // Blocks of mochi: 0-19, then 20-29 and 30-34.
-  EXPECT_EQ(f.rowCount(), 4);
-  EXPECT_EQ(f.picTable->height(), 33 + 4 * 66);
+  // Blocks of kiri: 0-19, then 20-29.
+  EXPECT_EQ(f.rowCount(), 3);
+  EXPECT_EQ(f.picTable->height(), 33 + 3 * 66);
+  EXPECT_EQ(f.picTable->image().pixelColor(30, 33 + 50), f.tablePicture().pixelColor(30, 33 + 50));
   EXPECT_EQ(f.vscView->maximum(), std::max(0, f.picTable->height() - f.picView->height()));
-  f.grab().save(testing_support::outputPath(QStringLiteral("tablino_window_mochi.png")), "PNG");
+  f.grab().save(testing_support::outputPath(QStringLiteral("tablino_window_kiri.png")), "PNG");
+}
+
+TEST_F(TablinoForm, ALegacyDefinitionIsNotTakenForPlg3) {
+  frmMain f;
+  EXPECT_FALSE(f.LoadDefinition(fixture(QStringLiteral("ghosts/mochi/mochi.txt"))));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, QStringLiteral("PLG3のフォーマットで書かれた定義ファイルではありません。"));
 }
 
 TEST_F(TablinoForm, ScrollingMovesTheTable) {
@@ -95,7 +104,7 @@ TEST_F(TablinoForm, ARejectedDefinitionShowsTheLoadingMessage) {
 
 TEST_F(TablinoForm, SavesThePagesAndListsThem) {
   frmMain f;
-  ASSERT_TRUE(f.LoadDefinition(fixture(QStringLiteral("ghosts/mochi/mochi.txt"))));
+  ASSERT_TRUE(f.LoadDefinition(fixture(QStringLiteral("ghosts/kiri/kiri_yoru.txt"))));
   f.Command2_Click();
   EXPECT_TRUE(f.frameOpt->isVisibleTo(&f));
   f.optPrint[0]->setChecked(true);
@@ -143,7 +152,7 @@ TEST_F(TablinoForm, ReloadOfAVanishedFileDisablesReloadAndSave) {
 TEST_F(TablinoForm, DropTakesOneFileOnly) {
   frmMain f;
   f.show();
-  f.DropFiles({fixture(QStringLiteral("ghosts/kiri/kiri.txt")), fixture(QStringLiteral("ghosts/mochi/mochi.txt"))});
+  f.DropFiles({fixture(QStringLiteral("ghosts/kiri/kiri.txt")), fixture(QStringLiteral("ghosts/kiri/kiri_yoru.txt"))});
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, QStringLiteral("１個のファイルを入れてください。"));
   EXPECT_EQ(boxes[0].title, QStringLiteral("Tablino"));

@@ -73,7 +73,11 @@ TEST(RenderCommand, ARejectedDefinitionExitsTwoWithTheReport) {
   const ProcessRun r = tablino({QStringLiteral("--home"), home.path(), QStringLiteral("--render"), path});
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_TRUE(r.out.isEmpty());
-  EXPECT_FALSE(r.err.trimmed().isEmpty());
+  const QStringList report = lines(r.err);
+  EXPECT_TRUE(report.contains(QStringLiteral(" [エラー]:\\h側の名前がありません")));
+  EXPECT_TRUE(report.contains(QStringLiteral(" [警　告]:ゴースト制作者の名前がありません")));
+  EXPECT_EQ(report.last(), QStringLiteral(" [エラー]:エラーが発生しロードできませんでした。"));
+  EXPECT_FALSE(r.err.contains(QLatin1Char('\r')));
   EXPECT_FALSE(QFileInfo::exists(home.file(QStringLiteral("surfaceSheet1.bmp"))));
 }
 
