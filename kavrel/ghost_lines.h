@@ -1,0 +1,47 @@
+#pragma once
+// What the main window shows of a ghost: its line in the list and its detail card. Plain
+// texts, so that the column rules are checked without a window.
+#include <QString>
+
+#include "shared/ghost_def.h"
+
+namespace mdlGhostLines {
+
+inline constexpr char16_t kDefaultListName[] = u"(default)";
+
+// Bytes of the text in code page 932 (full-width characters count 2).
+int ByteWidth(QStringView text);
+// The text cut and padded to exactly `width` bytes, as the list columns need.
+QString FitToBytes(const QString& text, int width);
+// Every occurrence of the program folder replaced by "./".
+QString ProgramRelative(const QString& path, const QString& programFolder);
+// Half-width forms (ASCII, the space, half-width kana) turned into their full-width forms.
+QString FullWidth(const QString& text);
+
+// The line of entry `number`; `isDefault` marks the pinned first entry.
+QString ListLine(const mdlGhost::GhostRecord& g, int number, bool isDefault, const QString& programFolder);
+// Entry 1 named "(default)" keeps the top of the list.
+bool HasDefaultEntry();
+
+// The detail card; texts keep CR LF line ends.
+struct GhostDetails {
+  QString ghostName;
+  QString gn;
+  QString craftMan;
+  QString ver;
+  QString defLabel, defTip;
+  QString sufLabel, sufTip;
+  QString fileName;
+  bool legacy = false;
+  bool urlEnabled = false;
+  QString sufCount;
+  bool sakuraOk = false;
+  bool fmoTicked = false;
+  bool unExistTicked = false;
+};
+GhostDetails DetailsOf(const mdlGhost::GhostRecord& g, const QString& programFolder);
+
+QString GhostNumText(int count);
+QString TotalSurfaceText(int lastRow);
+
+}  // namespace mdlGhostLines

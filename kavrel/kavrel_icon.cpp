@@ -1,0 +1,62 @@
+#include "kavrel_icon.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+// One ghost card standing in the box: a rounded card with a simple face.
+void card(QPainter& p, const QRectF& r, const QColor& face, const QColor& edge) {
+  QPainterPath path;
+  path.addRoundedRect(r, r.width() * 0.12, r.width() * 0.12);
+  p.fillPath(path, face);
+  p.setPen(QPen(edge, r.width() * 0.05));
+  p.drawPath(path);
+  const double eye = r.width() * 0.08;
+  p.setPen(Qt::NoPen);
+  p.setBrush(edge);
+  p.drawEllipse(QPointF(r.left() + r.width() * 0.33, r.top() + r.height() * 0.38), eye, eye * 1.3);
+  p.drawEllipse(QPointF(r.left() + r.width() * 0.67, r.top() + r.height() * 0.38), eye, eye * 1.3);
+  QPainterPath mouth;
+  mouth.moveTo(r.left() + r.width() * 0.38, r.top() + r.height() * 0.58);
+  mouth.quadTo(r.center().x(), r.top() + r.height() * 0.70, r.left() + r.width() * 0.62, r.top() + r.height() * 0.58);
+  p.setBrush(Qt::NoBrush);
+  p.setPen(QPen(edge, r.width() * 0.05, Qt::SolidLine, Qt::RoundCap));
+  p.drawPath(mouth);
+}
+
+}  // namespace
+
+QImage KavrelIconImage(int size) {
+  if (size < 1) size = 1;
+  QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.scale(size / 64.0, size / 64.0);
+  // Cards behind the box's front, fanned a little.
+  p.save();
+  p.translate(22, 30);
+  p.rotate(-12);
+  card(p, QRectF(-12, -22, 24, 32), QColor(255, 226, 236), QColor(170, 60, 110));
+  p.restore();
+  p.save();
+  p.translate(42, 30);
+  p.rotate(10);
+  card(p, QRectF(-12, -22, 24, 32), QColor(226, 240, 255), QColor(40, 90, 160));
+  p.restore();
+  card(p, QRectF(20, 4, 24, 32), QColor(255, 250, 220), QColor(150, 110, 20));
+  // The box.
+  QLinearGradient wood(0, 32, 0, 62);
+  wood.setColorAt(0, QColor(214, 150, 86));
+  wood.setColorAt(1, QColor(150, 90, 40));
+  QPainterPath box;
+  box.addRoundedRect(QRectF(6, 32, 52, 28), 5, 5);
+  p.fillPath(box, wood);
+  p.setPen(QPen(QColor(96, 56, 24), 2));
+  p.drawPath(box);
+  p.setPen(QPen(QColor(255, 236, 200), 2, Qt::SolidLine, Qt::RoundCap));
+  p.drawLine(QPointF(24, 42), QPointF(40, 42));
+  return image;
+}
