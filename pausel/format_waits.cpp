@@ -1,6 +1,7 @@
 #include "format_waits.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -25,10 +26,16 @@ bool isBlank(QChar c) { return c == u'　' || c == u' '; }
 // A Japanese desktop compares them without regard to width and kana type, so their
 // half-width forms belong here too.
 bool isFree(QChar c) {
-  static const QString kFree = QStringLiteral(
-      "ぁぃぅぇぉゃゅょっァィゥェォャュョッ、。！？"
-      "ｧｨｩｪｫｬｭｮｯ､｡!?");
-  return kFree.contains(c);
+  switch (c.unicode()) {
+    case u'ぁ': case u'ぃ': case u'ぅ': case u'ぇ': case u'ぉ': case u'ゃ': case u'ゅ': case u'ょ': case u'っ':
+    case u'ァ': case u'ィ': case u'ゥ': case u'ェ': case u'ォ': case u'ャ': case u'ュ': case u'ョ': case u'ッ':
+    case u'、': case u'。': case u'！': case u'？':
+    case u'ｧ': case u'ｨ': case u'ｩ': case u'ｪ': case u'ｫ': case u'ｬ': case u'ｭ': case u'ｮ': case u'ｯ':
+    case u'､': case u'｡': case u'!': case u'?':
+      return true;
+    default:
+      return false;
+  }
 }
 
 // A closing bracket as the same comparison sees it: the full-width one counts as well.
@@ -38,7 +45,17 @@ qsizetype closingBracket(const QString& s) {
   return -1;
 }
 
-QString waitTag(int32_t ms) { return QStringLiteral("\\_w[") + QString::number(ms) + QLatin1Char(']'); }
+int32_t saturate(int64_t v) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+void appendWaitTag(QString& out, int32_t ms) {
+  char digits[16];
+  const auto end = std::to_chars(digits, digits + sizeof digits, ms).ptr;
+  out += QLatin1String("\\_w[");
+  out += QLatin1String(digits, end - digits);
+  out += QLatin1Char(']');
+}
 
 // A copied tag written so that the viewer reads it back as the same token. The one-digit
 // surface form comes from the tokenizer as "\s_" and goes back as "\s" and its digit.
@@ -75,54 +92,58 @@ QString FormatWaits(const QString& source, int32_t W) {
   const double halfW = W / 2.0;
   const qsizetype rounds = text.size() + 1;
   for (qsizetype i = 0; i < rounds; ++i) {
-    const ScriptToken t = ReadScriptToken(text, position);
-    if (!t.tag.isEmpty()) {
-      if (t.tag == QLatin1String("\\e")) {
+    // A plain character is the token the tokenizer would give; taking it here saves building
+    // a text for every character of a long lyrics file.
+    QChar c;
+    if (position >= 0 && position < text.size() && text[position] != u'\\') {
+      c = text[position++];
+    } else {
+      const ScriptToken t = ReadScriptToken(text, position);
+      if (t.tag.isEmpty()) {
+        c = t.argument.isEmpty() ? QChar() : t.argument.front();
+      } else if (t.tag == QLatin1String("\\e")) {
         out += QLatin1String("\\e");
         break;
-      }
-      if (t.tag == QLatin1String("\\_q")) {
+      } else if (t.tag == QLatin1String("\\_q")) {
         Q = !Q;
         continue;
-      }
-      const bool units = t.tag == QLatin1String("\\w");
-      if (units || t.tag == QLatin1String("\\_w")) {
+      } else if (t.tag == QLatin1String("\\w") || t.tag == QLatin1String("\\_w")) {
         const double value = text::leadingNumber(t.argument);
-        int32_t T = saturate(units ? value * 50.0 : value);
+        int32_t T = saturate(t.tag == QLatin1String("\\w") ? value * 50.0 : value);
         if (P > 0) {
-          T = saturate(double(T) + P);
+          T = saturate(int64_t(T) + P);
           P = 0;
         }
         if (B < T) {
-          T = saturate(double(T) - B);
+          T = saturate(int64_t(T) - B);
           B = 0;
-          out += waitTag(T);
+          appendWaitTag(out, T);
         } else {
-          B = saturate(double(B) - T);
+          B = saturate(int64_t(B) - T);
         }
         continue;
+      } else {
+        appendTag(out, t);
+        continue;
       }
-      appendTag(out, t);
-      continue;
     }
 
-    const QChar c = t.argument.isEmpty() ? QChar() : t.argument.front();
     if (isBlank(c) || isFree(c)) {
       out += c;
-      if (!Q) B = saturate(double(B) - 50);
+      if (!Q) B = saturate(int64_t(B) - 50);
     } else if (c == u'\t') {
       out += c;
     } else if (c == u'～') {
-      P = saturate(double(P) + W);
-      B = saturate(double(B) + W);
-      if (!Q) B = saturate(double(B) - 50);
+      P = saturate(int64_t(P) + W);
+      B = saturate(int64_t(B) + W);
+      if (!Q) B = saturate(int64_t(B) - 50);
     } else if (c == u'-' && P == W) {
       P = saturate(P - halfW);
       B = saturate(B - halfW);
       H = true;
     } else {
       if (P > 0) {
-        out += waitTag(P);
+        appendWaitTag(out, P);
         P = 0;
       }
       if (H) {
@@ -130,14 +151,14 @@ QString FormatWaits(const QString& source, int32_t W) {
         B = saturate(B + halfW);
         H = false;
       } else {
-        P = saturate(double(P) + W);
-        B = saturate(double(B) + W);
+        P = saturate(int64_t(P) + W);
+        B = saturate(int64_t(B) + W);
       }
-      out += t.argument;
+      out += c;
       // A character beyond the 16-bit range comes as two halves; a wait between them would
       // break it.
       if (c.isHighSurrogate() && position < text.size() && text[position].isLowSurrogate()) out += text[position++];
-      if (!Q) B = saturate(double(B) - 50);
+      if (!Q) B = saturate(int64_t(B) - 50);
     }
   }
   return out;
