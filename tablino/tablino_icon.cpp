@@ -53,11 +53,21 @@ QImage TablinoIconImage(int size) {
       const bool face = r == 0 && c == 0;
       fillPath(p, box, face ? QColor(255, 238, 228) : QColor(0, 48, 52), cellLine, std::max(0.8, 0.8 / px));
       if (face) {
-        fillPath(p, ellipsePath(cell.center() + QPointF(0, 0.5), 3.6, 3.8), QColor(255, 224, 200), QColor(120, 70, 60),
-                 std::max(0.6, 0.6 / px));
-        QPainterPath hair(QPointF(cell.left() + 1.2, cell.center().y() + 1));
-        hair.quadTo(cell.center().x(), cell.top() - 1.5, cell.right() - 1.2, cell.center().y() + 1);
-        strokePath(p, hair, QColor(40, 40, 90), 1.6);
+        const QPointF c = cell.center() + QPointF(0, 1.2);
+        // Hair first, as a dome with side locks; the face sits in front of it.
+        QPainterPath hair(QPointF(c.x() - 4.2, c.y() + 4.5));
+        hair.cubicTo(c.x() - 5.2, c.y() - 6.5, c.x() + 5.2, c.y() - 6.5, c.x() + 4.2, c.y() + 4.5);
+        hair.closeSubpath();
+        fillPath(p, hair, QColor(44, 44, 110));
+        fillPath(p, ellipsePath(c + QPointF(0, 0.8), 3.1, 3.2), QColor(255, 226, 206));
+        QPainterPath bangs(QPointF(c.x() - 3.4, c.y() - 0.2));
+        bangs.quadTo(c.x(), c.y() - 4.2, c.x() + 3.4, c.y() - 0.2);
+        bangs.quadTo(c.x(), c.y() - 1.6, c.x() - 3.4, c.y() - 0.2);
+        fillPath(p, bangs, QColor(44, 44, 110));
+        if (px >= 0.5) {
+          fillPath(p, ellipsePath(c + QPointF(-1.3, 1.0), 0.45, 0.6), QColor(30, 30, 60));
+          fillPath(p, ellipsePath(c + QPointF(1.3, 1.0), 0.45, 0.6), QColor(30, 30, 60));
+        }
       } else if (px >= 0.5) {
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(150, 150, 150));

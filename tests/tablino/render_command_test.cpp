@@ -118,3 +118,20 @@ TEST(RenderCommand, NamesModesAndSizes) {
   EXPECT_EQ(tablinoCommand::ModeNamed(QStringLiteral("Block")), std::nullopt);
   EXPECT_EQ(tablinoCommand::SizeNamed(QStringLiteral("one")), mdlPages::OutputSize::One);
 }
+
+TEST(RenderCommand, TheWindowStartsWithAFileAndEndsAtATerminationSignal) {
+  TempHome home;
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  p.setProcessEnvironment(env);
+  p.start(QStringLiteral(TEST_BIN_DIR "/tablino"), {QStringLiteral("--home"), home.path(), fixture(QStringLiteral("ghosts/kiri/kiri.txt"))});
+  ASSERT_TRUE(p.waitForStarted(5000));
+  // Still running a moment later: the window is up with its table.
+  EXPECT_FALSE(p.waitForFinished(1500));
+  p.terminate();
+  ASSERT_TRUE(p.waitForFinished(10000));
+  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(p.exitCode(), 0);
+  EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
+}
