@@ -127,6 +127,8 @@ TEST_F(TablinoForm, OptionsFrameTogglesAndModesApplyAtTheNextLoad) {
   f.Command2_Click();
   EXPECT_TRUE(f.frameOpt->isVisibleTo(&f));
   f.optSufLoad[2]->setChecked(true);
+  f.show();
+  f.grab().save(testing_support::outputPath(QStringLiteral("tablino_window_options.png")), "PNG");
   EXPECT_EQ(f.rowCount(), 3);
   f.cmdReload_Click();
   EXPECT_FALSE(f.frameOpt->isVisibleTo(&f));
