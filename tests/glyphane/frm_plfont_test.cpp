@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -203,6 +204,35 @@ TEST_F(GlyphaneWindow, GridAndTwoByteChecksRedrawThePreview) {
   EXPECT_TRUE(w->Font().Narrow2Wide);
   EXPECT_NE(w->Picture1->image(), grid);
   w->Picture1->savePng(testing_support::outputPath("glyphane_window_preview_2wide.png"));
+}
+
+}  // namespace
+
+namespace {
+
+// The program itself: started in a folder, it works on that folder's font file until it is
+// told to end.
+TEST(GlyphaneProgram, StartsOnTheFileOfItsFolderAndEndsOnASignal) {
+  testing_support::TempHome home;
+  QProcess p;
+  p.setProgram(QStringLiteral(TEST_BIN_DIR "/glyphane"));
+  p.setWorkingDirectory(home.path());
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  p.setProcessEnvironment(env);
+  p.start();
+  ASSERT_TRUE(p.waitForStarted(10000));
+  QTest::qWait(1500);
+  p.terminate();
+  ASSERT_TRUE(p.waitForFinished(10000));
+  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+
+  p.setArguments({QStringLiteral("--help")});
+  p.start();
+  ASSERT_TRUE(p.waitForFinished(10000));
+  EXPECT_EQ(p.exitCode(), 0);
+  EXPECT_TRUE(p.readAllStandardOutput().contains("--home DIR"));
 }
 
 }  // namespace

@@ -1,0 +1,20 @@
+#include "pausel/pausel_icon.h"
+
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+namespace {
+
+TEST(PauselIcon, DrawnAtAnySizeOnATransparentGround) {
+  for (int size : {16, 32, 48, 256}) {
+    const QImage img = PauselIconImage(size);
+    ASSERT_EQ(img.size(), QSize(size, size));
+    EXPECT_EQ(qAlpha(img.pixel(0, 0)), 0) << size;
+    EXPECT_EQ(qAlpha(img.pixel(size / 2, size / 2)), 255) << size;
+  }
+  PauselIconImage(256).save(testing_support::outputPath("pausel_icon.png"));
+  EXPECT_FALSE(PauselIcon().isNull());
+}
+
+}  // namespace
