@@ -1,0 +1,377 @@
+#include "frm_receiver.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFont>
+#include <QFrame>
+#include <QGroupBox>
+#include <QIcon>
+#include <QInputDialog>
+#include <QLabel>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+
+#include "ferrund/ferrund_icon.h"
+#include "ferrund/sck_sstp.h"
+#include "platform/clock.h"
+#include "shared/fonts.h"
+#include "shared/message_box.h"
+#include "shared/sstp_client.h"
+#include "shared/sstp_text.h"
+#include "shared/text.h"
+
+#ifndef FERRUND_VERSION_MAJOR
+#define FERRUND_VERSION_MAJOR 1
+#define FERRUND_VERSION_MINOR 0
+#endif
+
+namespace {
+
+using mdlRelay::ListenerBox;
+
+constexpr int kLimitCheckMs = 200;
+const QByteArray kReply = "SSTP/1.4 200 OK\r\n\r\n";
+
+// A box whose grayed state only the program sets; a click turns it on or off.
+class ListenerCheckBox : public QCheckBox {
+ public:
+  using QCheckBox::QCheckBox;
+
+ protected:
+  void nextCheckState() override { setCheckState(checkState() == Qt::Unchecked ? Qt::Checked : Qt::Unchecked); }
+};
+
+frmReceiver::InputBox& inputBox() {
+  static frmReceiver::InputBox box;
+  return box;
+}
+
+}  // namespace
+
+void frmReceiver::SetInputBox(InputBox box) { inputBox() = std::move(box); }
+
+frmReceiver::frmReceiver(std::optional<QHostAddress> bind, QWidget* parent) : QWidget(parent) {
+  for (int i = 0; i < mdlRelay::kListenerCount; ++i) ListenerPorts[i] = mdlRelay::kDefaultPorts[i];
+  fmoName_ = QString::fromUtf16(mdlRelay::kDefaultFMOName);
+  buildControls();
+  for (int i = 0; i < mdlRelay::kListenerCount; ++i) {
+    sckSSTP[i] = new SckSSTP(i, bind, this);
+    connect(sckSSTP[i], &SckSSTP::ConnectionRequest, this, &frmReceiver::sckSSTP_ConnectionRequest);
+    connect(sckSSTP[i], &SckSSTP::DataArrival, this, &frmReceiver::sckSSTP_DataArrival);
+    connect(sckSSTP[i], &SckSSTP::Close, this, &frmReceiver::sckSSTP_Close);
+    connect(sckSSTP[i], &SckSSTP::Error, this, &frmReceiver::sckSSTP_Error);
+    setCaption(i, false);
+  }
+  SetBox(0, ListenerBox::On);
+  SetBox(1, ListenerBox::On);
+  SetBox(2, ListenerBox::Off);
+}
+
+frmReceiver::~frmReceiver() = default;
+
+void frmReceiver::buildControls() {
+  setWindowTitle(QStringLiteral("Ferrund"));
+  setWindowIcon(QIcon(QPixmap::fromImage(FerrundIconImage(64))));
+  setFixedSize(320, 238);
+
+  fraSocket = new QGroupBox(QStringLiteral("SocketSSTP(受信)"), this);
+  fraSocket->setGeometry(6, 4, 308, 112);
+  for (int i = 0; i < mdlRelay::kListenerCount; ++i) {
+    chkSckInfo[i] = new ListenerCheckBox(fraSocket);
+    chkSckInfo[i]->setGeometry(12, 24 + i * 28, 216, 24);
+    connect(chkSckInfo[i], &QCheckBox::clicked, this, [this, i] { chkSckInfo_Click(i); });
+    cmdChgPort[i] = new QPushButton(QStringLiteral("設定"), fraSocket);
+    cmdChgPort[i]->setGeometry(236, 24 + i * 28, 60, 24);
+    connect(cmdChgPort[i], &QPushButton::clicked, this, [this, i] { cmdChgPort_Click(i); });
+  }
+
+  fraDirect = new QGroupBox(QStringLiteral("DirectSSTP(送信)"), this);
+  fraDirect->setGeometry(6, 120, 308, 80);
+  Label1 = new QLabel(QStringLiteral("送信先Hwnd："), fraDirect);
+  Label1->setGeometry(12, 24, 84, 24);
+  cmbPL = new QComboBox(fraDirect);
+  cmbPL->setGeometry(96, 24, 104, 24);
+  connect(cmbPL, &QComboBox::activated, this, &frmReceiver::cmbPL_Click);
+  cmdPLRef = new QPushButton(QStringLiteral("更新"), fraDirect);
+  cmdPLRef->setGeometry(204, 24, 44, 24);
+  connect(cmdPLRef, &QPushButton::clicked, this, &frmReceiver::cmdPLRef_Click);
+  Command2 = new QPushButton(QStringLiteral("設定"), fraDirect);
+  Command2->setGeometry(252, 24, 44, 24);
+  connect(Command2, &QPushButton::clicked, this, &frmReceiver::Command2_Click);
+  lblPLname = new QLabel(fraDirect);
+  lblPLname->setGeometry(12, 50, 100, 22);
+  lblPLGhost = new QLabel(fraDirect);
+  lblPLGhost->setGeometry(112, 50, 188, 22);
+
+  ShapeLog = new QFrame(this);
+  ShapeLog->setFrameShape(QFrame::Box);
+  ShapeLog->setGeometry(6, 4, 308, 196);
+  txtLog = new QPlainTextEdit(this);
+  txtLog->setReadOnly(true);
+  txtLog->setFont(QFont(QString::fromUtf16(kGothicFont), 9));
+  txtLog->setLineWrapMode(QPlainTextEdit::NoWrap);
+
+  cmdShowLog = new QPushButton(QStringLiteral("切替"), this);
+  cmdShowLog->setGeometry(6, 206, 64, 26);
+  connect(cmdShowLog, &QPushButton::clicked, this, &frmReceiver::cmdShowLog_Click);
+
+  timerLimit = new QTimer(this);
+  timerLimit->setInterval(kLimitCheckMs);
+  connect(timerLimit, &QTimer::timeout, this, &frmReceiver::timerLimit_Timer);
+}
+
+bool frmReceiver::Form_Load(QString* error) {
+  if (!endpoint_.isOpen()) {
+    if (error) *error = endpoint_.error();
+    return false;
+  }
+  mdlSstpClient::SetClientOptions({});
+  mdlSstpClient::SetClientWindow(endpoint_.handle());
+  mdlSstpClient::SetClientFMOName(fmoName_);
+  RefreshTargets();
+
+  log_.clear();
+  txtLog->clear();
+  AppendRelayLog(mdlRelay::VersionLine(FERRUND_VERSION_MAJOR, FERRUND_VERSION_MINOR), true);
+  AppendRelayLog(mdlRelay::RuleLine(), true);
+  for (int i = 0; i < mdlRelay::kListenerCount; ++i) ApplyListener(i);
+
+  const QRect r = ShapeLog->geometry();
+  txtLog->setGeometry(r.x() + 5, r.y() + 2, r.width() - 6, r.height() - 4);
+  ShowLogView(true);
+  timerLimit->start();
+  AppendRelayLog(mdlRelay::StartLine());
+  return true;
+}
+
+// --- listeners --------------------------------------------------------------------------------
+
+bool frmReceiver::Listening(int i) const { return sckSSTP[i]->IsListening(); }
+
+ListenerBox frmReceiver::Box(int i) const {
+  switch (chkSckInfo[i]->checkState()) {
+    case Qt::Checked: return ListenerBox::On;
+    case Qt::PartiallyChecked: return ListenerBox::Grayed;
+    default: return ListenerBox::Off;
+  }
+}
+
+void frmReceiver::SetBox(int i, ListenerBox box) {
+  chkSckInfo[i]->setCheckState(box == ListenerBox::On ? Qt::Checked : box == ListenerBox::Grayed ? Qt::PartiallyChecked : Qt::Unchecked);
+}
+
+void frmReceiver::setCaption(int i, bool listening) { chkSckInfo[i]->setText(mdlRelay::ListenerCaption(i, ListenerPorts[i], listening)); }
+
+void frmReceiver::dropConnection(int i) {
+  sckSSTP[i]->CloseConnection();
+  // A request never finished is no part of the next client's.
+  ReceiveBuffer[i].clear();
+}
+
+void frmReceiver::ApplyListener(int i) {
+  SckSSTP* sck = sckSSTP[i];
+  sck->CloseConnection();
+  if (ListenerPorts[i] > 0 && ListenerPorts[i] <= 65535 && Box(i) != ListenerBox::Off) {
+    if (sck->Listen(static_cast<quint16>(ListenerPorts[i]))) {
+      setCaption(i, true);
+      return;
+    }
+    AppendRelayLog(mdlRelay::PortOpenFailedLine(i));
+    sck->CloseListener();
+    setCaption(i, false);
+    SetBox(i, ListenerBox::Grayed);
+    return;
+  }
+  sck->CloseListener();
+  setCaption(i, false);
+}
+
+void frmReceiver::chkSckInfo_Click(int i) { ApplyListener(i); }
+
+void frmReceiver::cmdChgPort_Click(int i) {
+  const QString title = QStringLiteral("受信ポート指定");
+  const QString prompt = QStringLiteral("ポート番号？");
+  const QString initial = QString::number(ListenerPorts[i]);
+  std::optional<QString> answer;
+  if (inputBox()) {
+    answer = inputBox()(title, prompt, initial);
+  } else {
+    bool ok = false;
+    const QString t = QInputDialog::getText(this, title, prompt, QLineEdit::Normal, initial, &ok);
+    if (ok) answer = t;
+  }
+  ChangePort(i, answer);
+}
+
+void frmReceiver::ChangePort(int i, const std::optional<QString>& answer) {
+  const mdlRelay::PortEntry e = mdlRelay::ReadPortEntry(answer);
+  const QString title = QStringLiteral("受信ポート指定");
+  switch (e.kind) {
+    case mdlRelay::PortEntry::Unchanged: return;
+    case mdlRelay::PortEntry::Accepted:
+      ListenerPorts[i] = e.port;
+      ApplyListener(i);
+      return;
+    case mdlRelay::PortEntry::TooLow: suiteBox::message(QStringLiteral("1024以上の値を設定してください。"), suiteBox::Icon::Warning, title); break;
+    case mdlRelay::PortEntry::TooHigh: suiteBox::message(QStringLiteral("65535以下の値を設定してください。"), suiteBox::Icon::Warning, title); break;
+    case mdlRelay::PortEntry::NotANumber: break;
+  }
+  AppendRelayLog(mdlRelay::BadPortLine(i));
+}
+
+// --- connections ------------------------------------------------------------------------------
+
+void frmReceiver::sckSSTP_ConnectionRequest(int i) {
+  if (!sckSSTP[i]->Accept()) return;
+  acceptedAt_[i] = platform::clock().tickMs();
+}
+
+void frmReceiver::sckSSTP_DataArrival(int i, qint64) {
+  SckSSTP* sck = sckSSTP[i];
+  const QByteArray data = sck->GetData();
+  if (data.isEmpty()) return;
+  const QString peer = sck->RemoteHostIP();
+  AppendRelayLog(mdlRelay::ReceivedLine(i, peer));
+  ReceiveBuffer[i] += data;
+  if (ReceiveBuffer[i].size() > mdlRelay::kRequestByteLimit) {
+    AppendRelayLog(mdlRelay::TooLongLine(i, peer));
+    dropConnection(i);
+    ApplyListener(i);
+    return;
+  }
+  if (!mdlRelay::RequestComplete(ReceiveBuffer[i])) return;
+  // The client learns at once that its request came; whether it can be relayed is ours.
+  sck->SendData(kReply);
+  AppendRelayLog(mdlRelay::AnsweredLine(i, peer));
+  sck->CloseConnection();
+  ApplyListener(i);
+  RelayRequest(i);
+}
+
+void frmReceiver::sckSSTP_Close(int i) {
+  dropConnection(i);
+  ApplyListener(i);
+}
+
+void frmReceiver::sckSSTP_Error(int i, int number, const QString& description) {
+  AppendRelayLog(mdlRelay::ErrorLine(i, number, description));
+  dropConnection(i);
+  if (Box(i) == ListenerBox::On) {
+    ApplyListener(i);
+  } else {
+    sckSSTP[i]->CloseListener();
+    setCaption(i, false);
+  }
+}
+
+void frmReceiver::timerLimit_Timer() {
+  const uint32_t now = platform::clock().tickMs();
+  for (int i = 0; i < mdlRelay::kListenerCount; ++i) {
+    if (!sckSSTP[i]->Connected() || now - acceptedAt_[i] < mdlRelay::kRequestTimeLimitMs) continue;
+    AppendRelayLog(mdlRelay::TimedOutLine(i, sckSSTP[i]->RemoteHostIP()));
+    dropConnection(i);
+    ApplyListener(i);
+  }
+}
+
+// --- relay ------------------------------------------------------------------------------------
+
+void frmReceiver::RelayRequest(int i) {
+  if (ReceiveBuffer[i].isEmpty()) return;
+  const mdlRelay::RelayFields fields = mdlRelay::ReadRelayFields(ReceiveBuffer[i]);
+  ReceiveBuffer[i].clear();
+  if (!fields.hasScript) {
+    AppendRelayLog(mdlRelay::NoScriptLine());
+    return;
+  }
+  if (RelayTarget == 0) {
+    AppendRelayLog(mdlRelay::NoTargetLine());
+    return;
+  }
+  // The client's bytes go on as they came; their charset is the viewer's to read.
+  const QByteArray request = mdlRelay::BuildRelayRequest(fields, endpoint_.handle());
+  (void)platform::sendCopyData(RelayTarget, endpoint_.handle(), mdlSSTP::kSstpDwData, request);
+  AppendRelayLog(mdlRelay::RelayedLine(RelayTarget));
+}
+
+void frmReceiver::RefreshTargets() {
+  std::vector<FMOEntry> entries;
+  if (mdlSstpClient::ReadFMOEntries())
+    for (int e = 1; e <= mdlSstpClient::GetFMOEntryCount(); ++e) entries.push_back(mdlSstpClient::GetFMOEntry(e));
+  RelayTargets = mdlRelay::BuildRelayTargets(entries);
+  cmbPL->clear();
+  for (const mdlRelay::RelayTarget& t : RelayTargets) cmbPL->addItem(QString::number(t.HWnd));
+  if (RelayTargets.empty()) {
+    cmbPL->setCurrentIndex(-1);
+    SelectTarget(-1);
+  } else {
+    cmbPL->setCurrentIndex(0);
+    SelectTarget(1);
+  }
+}
+
+void frmReceiver::SelectTarget(int k) {
+  const bool valid = k >= 1 && k <= static_cast<int>(RelayTargets.size());
+  const mdlRelay::RelayTarget* target = valid ? &RelayTargets[k - 1] : nullptr;
+  RelayTarget = target ? target->HWnd : 0;
+  const mdlRelay::TargetLabels l = mdlRelay::LabelsOf(target);
+  lblPLname->setText(l.name);
+  lblPLGhost->setText(l.ghost);
+}
+
+void frmReceiver::cmbPL_Click(int index) { SelectTarget(index + 1); }
+
+void frmReceiver::cmdPLRef_Click() { RefreshTargets(); }
+
+void frmReceiver::Command2_Click() {
+  const QString title = QStringLiteral("送信先取得用FMO名指定");
+  const QString prompt = QStringLiteral("FMO名？");
+  std::optional<QString> answer;
+  if (inputBox()) {
+    answer = inputBox()(title, prompt, fmoName_);
+  } else {
+    bool ok = false;
+    const QString t = QInputDialog::getText(this, title, prompt, QLineEdit::Normal, fmoName_, &ok);
+    if (ok) answer = t;
+  }
+  ChangeFMOName(answer);
+}
+
+void frmReceiver::ChangeFMOName(const std::optional<QString>& answer) {
+  if (!answer) return;
+  const QString name = text::trimSpaces(*answer);
+  if (name.isEmpty()) return;
+  fmoName_ = name;
+  mdlSstpClient::SetClientFMOName(name);
+  RefreshTargets();
+}
+
+// --- views and log ----------------------------------------------------------------------------
+
+void frmReceiver::ShowLogView(bool show) {
+  logShown_ = show;
+  fraSocket->setVisible(!show);
+  fraDirect->setVisible(!show);
+  ShapeLog->setVisible(show);
+  txtLog->setVisible(show);
+}
+
+void frmReceiver::cmdShowLog_Click() { ShowLogView(!logShown_); }
+
+void frmReceiver::AppendRelayLog(const QString& text, bool noTime) {
+  const QString line = mdlRelay::LogLine(text, noTime, platform::clock().now()) + QStringLiteral("\r\n");
+  const QString next = mdlRelay::AppendedLog(log_, line);
+  if (next.size() == log_.size() + line.size()) {
+    // Adding to the end keeps a long log cheap to show.
+    txtLog->moveCursor(QTextCursor::End);
+    txtLog->insertPlainText(QString(line).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+  } else {
+    txtLog->setPlainText(QString(next).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+  }
+  log_ = next;
+  txtLog->moveCursor(QTextCursor::End);
+  txtLog->verticalScrollBar()->setValue(txtLog->verticalScrollBar()->maximum());
+}
