@@ -129,25 +129,29 @@ QImage DrawTable(const TableGhost& ghost, const TableLayout& layout, const QImag
     }
   }
 
-  const QFont numberFont = tableFont(kNumberPoints);
-  const QFont greyFont = tableFont(kGreyNumberPoints);
+  // Sprites first, then the numbers of each kind in one go: a font change per cell costs
+  // more than the drawing itself.
   const QSize sheetSize = sheet.size();
+  std::vector<const TableCell*> white, grey;
   for (const TableCell& c : layout.Cells) {
+    const int sprite = ghost.spriteOf(c.Surface);
+    if (sprite == -2 || !SpriteInSheet(sprite, sheetSize)) {
+      grey.push_back(&c);
+      continue;
+    }
     const int x = c.Slot * kCellWidth;
     const int y = kHeaderHeight + c.Row * kRowHeight;
-    const int sprite = ghost.spriteOf(c.Surface);
-    const QString number = QString::number(c.Surface);
-    if (sprite != -2 && SpriteInSheet(sprite, sheetSize)) {
-      p.fillRect(x, y, kCellWidth, kRowHeight, kCellFrame);
-      p.fillRect(x + 1, y + 1, spriteSheet::kCellWidth, spriteSheet::kCellHeight, kCellBack);
-      p.drawImage(QPoint(x + 1, y + 1), sheet, spriteSheet::cellOf(sprite, sheetSize.width()));
-      p.setFont(numberFont);
-      printOutlined(p, x + kNumberLeft, y + kNumberTop, number);
-    } else {
-      p.setFont(greyFont);
-      print(p, x + kNumberLeft, y + kNumberTop, number, kGrey);
-    }
+    p.fillRect(x, y, kCellWidth, kRowHeight, kCellFrame);
+    p.fillRect(x + 1, y + 1, spriteSheet::kCellWidth, spriteSheet::kCellHeight, kCellBack);
+    p.drawImage(QPoint(x + 1, y + 1), sheet, spriteSheet::cellOf(sprite, sheetSize.width()));
+    white.push_back(&c);
   }
+  auto cellX = [](const TableCell* c) { return c->Slot * kCellWidth + kNumberLeft; };
+  auto cellY = [](const TableCell* c) { return kHeaderHeight + c->Row * kRowHeight + kNumberTop; };
+  p.setFont(tableFont(kNumberPoints));
+  for (const TableCell* c : white) printOutlined(p, cellX(c), cellY(c), QString::number(c->Surface));
+  p.setFont(tableFont(kGreyNumberPoints));
+  for (const TableCell* c : grey) print(p, cellX(c), cellY(c), QString::number(c->Surface), kGrey);
   return picture;
 }
 

@@ -128,7 +128,7 @@ TEST(RenderCommand, TheWindowStartsWithAFileAndEndsAtATerminationSignal) {
   p.start(QStringLiteral(TEST_BIN_DIR "/tablino"), {QStringLiteral("--home"), home.path(), fixture(QStringLiteral("ghosts/kiri/kiri.txt"))});
   ASSERT_TRUE(p.waitForStarted(5000));
   // Still running a moment later: the window is up with its table.
-  EXPECT_FALSE(p.waitForFinished(1500));
+  EXPECT_FALSE(p.waitForFinished(3000));
   p.terminate();
   ASSERT_TRUE(p.waitForFinished(10000));
   EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
