@@ -3,6 +3,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 
 namespace {
 
@@ -58,5 +59,25 @@ QImage KavrelIconImage(int size) {
   p.drawPath(box);
   p.setPen(QPen(QColor(255, 236, 200), 2, Qt::SolidLine, Qt::RoundCap));
   p.drawLine(QPointF(24, 42), QPointF(40, 42));
+  return image;
+}
+
+QImage KavrelTitleImage(int width, int height) {
+  QImage image(std::max(1, width), std::max(1, height), QImage::Format_ARGB32_Premultiplied);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  QLinearGradient sky(0, 0, 0, image.height());
+  sky.setColorAt(0, QColor(236, 246, 255));
+  sky.setColorAt(1, QColor(200, 222, 246));
+  p.fillRect(image.rect(), sky);
+  const int icon = std::min(image.width(), image.height()) * 3 / 5;
+  p.drawImage(QRect((image.width() - icon) / 2, image.height() / 10, icon, icon), KavrelIconImage(icon));
+  QFont font;
+  font.setPixelSize(std::max(8, image.height() / 8));
+  font.setBold(true);
+  p.setFont(font);
+  p.setPen(QColor(40, 70, 120));
+  p.drawText(QRect(0, image.height() / 10 + icon, image.width(), image.height() - icon - image.height() / 10),
+             Qt::AlignHCenter | Qt::AlignVCenter, QStringLiteral("Kavrel"));
   return image;
 }
