@@ -137,3 +137,29 @@ TEST(PageOutput, WritesTheSampleGhostsFirstA4PageForAPerson) {
     EXPECT_EQ(page.pixelColor(at + QPoint(1, 1)), d.Picture.pixelColor(at)) << at.x() << "," << at.y();
   EXPECT_TRUE(page.save(testing_support::outputPath(QStringLiteral("tablino_page_kiri.png")), "PNG"));
 }
+
+TEST(PageOutput, ATableBeyondTheSixteenBitRangeIsCutOffAtThePageThatWouldStartPastIt) {
+  TempHome home;
+  // Every surface defined: 820 rows, 54153 pixels high.
+  QImage sheet(480, 640, QImage::Format_RGB32);
+  sheet.fill(QColor(250, 240, 230));
+  sheet.save(home.file(QStringLiteral("all.png")), "PNG");
+  const QString path = home.write(QStringLiteral("all.txt"), QStringLiteral("PLG3\nsakura=全部,unyu=う\nsurfacefile=all.png\n0-8192:0\n"));
+  const mdlTableSource::LoadResult loaded = mdlTableSource::LoadTableGhost(path);
+  ASSERT_TRUE(loaded.Loaded);
+  const mdlTable::TableDrawing d = mdlTable::RenderTable(loaded.Ghost, mdlTable::DisplayMode::Block, home.path());
+  ASSERT_TRUE(d.Drawn);
+  ASSERT_EQ(d.RowCount, 820);
+  // The bottom of the picture was drawn too: the last row holds 8190..8192.
+  EXPECT_EQ(d.Picture.pixelColor(2 * 50 + 30, mdlTable::TableHeight(819) + 50), QColor(250, 240, 230));
+  EXPECT_EQ(d.Picture.pixelColor(3 * 50 + 30, mdlTable::TableHeight(819) + 50), QColor(0, 16, 16));
+
+  const mdlPages::PageOutput out = mdlPages::WritePages(d.Picture, d.RowCount, OutputSize::A4, home.path());
+  ASSERT_EQ(out.Written.size(), 50);
+  EXPECT_TRUE(out.Failed.isEmpty());
+  EXPECT_EQ(out.Written.last(), home.file(QStringLiteral("surfaceSheet50.bmp")));
+  // Page 50 holds rows 490..499, starting 32373 pixels down the table.
+  const QImage last(out.Written.last(), "BMP");
+  EXPECT_EQ(last.size(), QSize(502, 10 * 66 + 45));
+  EXPECT_EQ(last.pixelColor(31, 34 + 9 * 66 + 50), QColor(250, 240, 230));
+}
