@@ -52,6 +52,7 @@ QImage PagePicture(const QImage& table, int rowCount, int page, int rowsPerPage)
   const int barTop = 1 + mdlTable::kHeaderHeight + rowsPerPage * mdlTable::kRowHeight;
   p.fillRect(QRect(QPoint(0, barTop), QPoint(kPageWidth - 1, height - 1)), QColor(0, 0, 0));
   p.fillRect(QRect(QPoint(2, barTop + 2), QPoint(kPageWidth - 3, height - 3)), QColor(16, 16, 16));
+  registerFontSubstitutions();
   QFont font(QString::fromUtf16(kPGothicFont));
   font.setPixelSize(pointsToPixels(8));
   font.setStyleStrategy(QFont::NoAntialias);

@@ -24,6 +24,8 @@ bool hybridBreak(int n) {
 }
 
 QFont tableFont(double points) {
+  // The pictures must look the same whoever draws them, the window's start-up or not.
+  registerFontSubstitutions();
   QFont font(QString::fromUtf16(kPGothicFont));
   font.setPixelSize(pointsToPixels(points));
   // Crisp glyphs keep the outline of the white numbers clean.

@@ -5,6 +5,9 @@
 #include <QImage>
 #include <QProcess>
 
+#include "platform/suite_folder.h"
+#include "shared/message_box.h"
+#include "tablino/frm_main.h"
 #include "tablino/render_command.h"
 #include "test_support.h"
 
@@ -134,4 +137,22 @@ TEST(RenderCommand, TheWindowStartsWithAFileAndEndsAtATerminationSignal) {
   EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(p.exitCode(), 0);
   EXPECT_TRUE(p.readAllStandardOutput().isEmpty());
+}
+
+TEST(RenderCommand, WritesTheSamePagesAsTheWindowWithItsDefaults) {
+  TempHome home;
+  const QString kiri = fixture(QStringLiteral("ghosts/kiri/kiri.txt"));
+  platform::setSuiteFolder(home.path());
+  suiteBox::setHandler([](const suiteBox::Request& r) { return r.defaultAnswer; });
+  {
+    frmMain f;
+    ASSERT_TRUE(f.LoadDefinition(kiri));
+    f.cmdSavePrint_Click();
+  }
+  suiteBox::setHandler({});
+  const QString out = home.file(QStringLiteral("cli"));
+  const ProcessRun r = tablino({QStringLiteral("--home"), home.path(), QStringLiteral("--render"), kiri, QStringLiteral("--out"), out});
+  ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+  ASSERT_EQ(lines(r.out), QStringList{out + QStringLiteral("/surfaceSheet1.bmp")});
+  EXPECT_EQ(home.readBytes(QStringLiteral("cli/surfaceSheet1.bmp")), home.readBytes(QStringLiteral("surfaceSheet1.bmp")));
 }
