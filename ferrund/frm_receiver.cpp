@@ -33,6 +33,7 @@ namespace {
 using mdlRelay::ListenerBox;
 
 constexpr int kLimitCheckMs = 200;
+constexpr int kLogShowMs = 50;
 const QByteArray kReply = "SSTP/1.4 200 OK\r\n\r\n";
 
 // A box whose grayed state only the program sets; a click turns it on or off.
@@ -118,6 +119,11 @@ void frmReceiver::buildControls() {
   cmdShowLog->setGeometry(6, 206, 64, 26);
   connect(cmdShowLog, &QPushButton::clicked, this, &frmReceiver::cmdShowLog_Click);
 
+  timerLogShow = new QTimer(this);
+  timerLogShow->setSingleShot(true);
+  timerLogShow->setInterval(kLogShowMs);
+  connect(timerLogShow, &QTimer::timeout, this, &frmReceiver::ShowPendingLog);
+
   timerLimit = new QTimer(this);
   timerLimit->setInterval(kLimitCheckMs);
   connect(timerLimit, &QTimer::timeout, this, &frmReceiver::timerLimit_Timer);
@@ -134,7 +140,8 @@ bool frmReceiver::Form_Load(QString* error) {
   RefreshTargets();
 
   log_.clear();
-  txtLog->clear();
+  logPending_.clear();
+  logReset_ = true;
   AppendRelayLog(mdlRelay::VersionLine(FERRUND_VERSION_MAJOR, FERRUND_VERSION_MINOR), true);
   AppendRelayLog(mdlRelay::RuleLine(), true);
   for (int i = 0; i < mdlRelay::kListenerCount; ++i) ApplyListener(i);
@@ -365,13 +372,27 @@ void frmReceiver::AppendRelayLog(const QString& text, bool noTime) {
   const QString line = mdlRelay::LogLine(text, noTime, platform::clock().now()) + QStringLiteral("\r\n");
   const QString next = mdlRelay::AppendedLog(log_, line);
   if (next.size() == log_.size() + line.size()) {
-    // Adding to the end keeps a long log cheap to show.
-    txtLog->moveCursor(QTextCursor::End);
-    txtLog->insertPlainText(QString(line).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    logPending_ += line;
   } else {
-    txtLog->setPlainText(QString(next).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    logPending_.clear();
+    logReset_ = true;
   }
   log_ = next;
+  // A busy relay logs faster than a text box redraws; it catches up a moment later.
+  if (!timerLogShow->isActive()) timerLogShow->start();
+}
+
+void frmReceiver::ShowPendingLog() {
+  timerLogShow->stop();
+  const auto shown = [](QString t) { return t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); };
+  if (logReset_) {
+    txtLog->setPlainText(shown(log_));
+  } else if (!logPending_.isEmpty()) {
+    txtLog->moveCursor(QTextCursor::End);
+    txtLog->insertPlainText(shown(logPending_));
+  }
+  logReset_ = false;
+  logPending_.clear();
   txtLog->moveCursor(QTextCursor::End);
   txtLog->verticalScrollBar()->setValue(txtLog->verticalScrollBar()->maximum());
 }

@@ -42,6 +42,8 @@ class frmReceiver : public QWidget {
   void SelectTarget(int k);
   void RelayRequest(int i);
   void AppendRelayLog(const QString& text, bool noTime = false);
+  // Brings the text box up to the log at once (it follows on its own shortly after).
+  void ShowPendingLog();
 
   // The answers of the two dialogs; nothing for a cancelled one.
   void ChangePort(int i, const std::optional<QString>& answer);
@@ -79,6 +81,7 @@ class frmReceiver : public QWidget {
   QPlainTextEdit* txtLog = nullptr;
   QPushButton* cmdShowLog = nullptr;
   QTimer* timerLimit = nullptr;
+  QTimer* timerLogShow = nullptr;
 
  private Q_SLOTS:
   void chkSckInfo_Click(int i);
@@ -106,5 +109,7 @@ class frmReceiver : public QWidget {
   QString fmoName_;
   bool logShown_ = true;
   QString log_;
+  QString logPending_;
+  bool logReset_ = false;
   platform::WindowEndpoint endpoint_;
 };

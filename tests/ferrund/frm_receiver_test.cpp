@@ -395,12 +395,29 @@ TEST_F(Receiver, FmoNameDialog) {
   EXPECT_TRUE(spinUntil([&] { return relayed_.size() == 1; }));
 }
 
+TEST_F(Receiver, TheTextBoxShowsTheLog) {
+  frmReceiver& f = load();
+  f.ShowPendingLog();
+  EXPECT_EQ(f.txtLog->toPlainText(), QString(f.LogText()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+  // A full log starts again with its newest line, in the box as well.
+  while (f.LogText().size() < mdlRelay::kMaxLogChars - 100) f.AppendRelayLog(QStringLiteral("[DS]:送信不能"));
+  f.AppendRelayLog(QString(200, QLatin1Char('x')));
+  f.ShowPendingLog();
+  EXPECT_EQ(f.LogText(), QStringLiteral("9:5 ") + QString(200, QLatin1Char('x')) + QStringLiteral("\r\n"));
+  EXPECT_EQ(f.txtLog->toPlainText(), QStringLiteral("9:5 ") + QString(200, QLatin1Char('x')) + QStringLiteral("\n"));
+  f.AppendRelayLog(QStringLiteral("[DS]:送信不能"));
+  f.ShowPendingLog();
+  EXPECT_EQ(f.txtLog->toPlainText(), QString(f.LogText()).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+}
+
 TEST_F(Receiver, TwoViewsSavedAsPictures) {
   startTarget();
   frmReceiver& f = load();
   f.show();
   EXPECT_EQ(request(0, "SEND SSTP/1.4\r\nSender: 見本\r\nScript: \\h\\s[0]やあ\\e\r\n\r\n"), kOk);
   ASSERT_TRUE(spinUntil([&] { return relayed_.size() == 1; }));
+  // The text box follows the log on its own.
+  ASSERT_TRUE(spinUntil([&] { return f.txtLog->toPlainText().contains(QStringLiteral("9:5 [DS]:送信[")); }));
   EXPECT_TRUE(f.txtLog->isVisible());
   EXPECT_FALSE(f.fraSocket->isVisible());
   ASSERT_TRUE(f.grab().save(testing_support::outputPath(QStringLiteral("ferrund_log_view.png"))));
@@ -412,7 +429,6 @@ TEST_F(Receiver, TwoViewsSavedAsPictures) {
   ASSERT_TRUE(f.grab().save(testing_support::outputPath(QStringLiteral("ferrund_settings_view.png"))));
   f.cmdShowLog->click();
   EXPECT_TRUE(f.LogShown());
-  EXPECT_TRUE(f.txtLog->toPlainText().contains(QStringLiteral("9:5 [DS]:送信[")));
 }
 
 }  // namespace

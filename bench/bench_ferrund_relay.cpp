@@ -1,0 +1,209 @@
+// Requests per second through Ferrund: TCP clients send SEND requests, one connection after
+// another, to the receiver window running in a child process; it answers each and relays it as
+// Direct SSTP to a test window (another child) found in the FMO. Beside it, in the same run, the
+// Direct SSTP rate of the platform layer to that same window, and the relay on three ports at once.
+//
+// The children are this same program started with --target or --relay PORT PORT PORT.
+#include <benchmark/benchmark.h>
+
+#include "bench/transport_bench.h"
+#include "ferrund/frm_receiver.h"
+#include "platform/fmo_block.h"
+#include "platform/window_endpoint.h"
+#include "shared/fmo_text.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QSocketNotifier>
+#include <QTcpServer>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using namespace transport_bench;
+
+const QByteArray kRequest =
+    "SEND SSTP/1.4\r\nSender: bench\r\nIfGhost: さくら,うにゅう\r\nScript: \\h\\s[0]こんにちは、ベンチマークです。\\e\r\nCharset: UTF-8\r\n\r\n";
+
+platform::WindowHandle g_target = 0;
+int g_ports[3] = {};
+
+// Ends the child's event loop when the parent closes its standard input.
+void quitWithInput(QSocketNotifier& input) {
+  QObject::connect(&input, &QSocketNotifier::activated, [] {
+    char buf[64];
+    if (::read(0, buf, sizeof buf) <= 0) QCoreApplication::quit();
+  });
+}
+
+// --- the children -----------------------------------------------------------------------------
+
+int runTarget(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  long received = 0;
+  platform::WindowEndpoint endpoint([&](const platform::WindowMessage& m) -> int64_t {
+    if (m.kind == platform::MessageKind::CopyData && m.dwData == 9801) ++received;
+    return 1;
+  });
+  if (!endpoint.isOpen()) return 1;
+  std::printf("%d\n", endpoint.handle());
+  std::fflush(stdout);
+  QSocketNotifier input(0, QSocketNotifier::Read);
+  quitWithInput(input);
+  const int code = app.exec();
+  std::printf("%ld\n", received);
+  std::fflush(stdout);
+  return code;
+}
+
+int runRelay(int argc, char** argv) {
+  QApplication app(argc, argv);
+  frmReceiver form;
+  for (int i = 0; i < 3; ++i) form.ChangePort(i, QString::fromLatin1(argv[2 + i]));
+  form.SetBox(2, mdlRelay::ListenerBox::On);
+  if (!form.Form_Load() || form.RelayTargetHandle() == 0) return 1;
+  for (int i = 0; i < 3; ++i)
+    if (!form.Listening(i)) return 1;
+  std::printf("ready\n");
+  std::fflush(stdout);
+  QSocketNotifier input(0, QSocketNotifier::Read);
+  quitWithInput(input);
+  return app.exec();
+}
+
+// --- the clients ------------------------------------------------------------------------------
+
+// One request over a fresh connection; true when the whole 200 reply came before the close.
+bool tcpRequest(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bool ok = ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0 && writeExact(fd, kRequest.constData(), kRequest.size());
+  std::string reply;
+  char buf[256];
+  while (ok) {
+    const ssize_t r = ::recv(fd, buf, sizeof buf, 0);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    reply.append(buf, static_cast<size_t>(r));
+  }
+  ::close(fd);
+  return ok && reply == "SSTP/1.4 200 OK\r\n\r\n";
+}
+
+std::atomic<long> g_relayed{0};
+
+void BM_RelayOnePort(benchmark::State& state) {
+  for (auto _ : state) {
+    if (!tcpRequest(g_ports[0])) {
+      state.SkipWithError("no reply");
+      break;
+    }
+  }
+  g_relayed += state.iterations();
+  state.counters[kRateCounter] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RelayOnePort)->UseRealTime()->MinTime(2.0)->Unit(benchmark::kMicrosecond);
+
+// Three clients at once, each on a port of its own; the rates of the threads add up.
+void BM_RelayThreePorts(benchmark::State& state) {
+  const int port = g_ports[state.thread_index() % 3];
+  for (auto _ : state) {
+    if (!tcpRequest(port)) {
+      state.SkipWithError("no reply");
+      break;
+    }
+  }
+  g_relayed += state.iterations();
+  state.counters[kRateCounter] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RelayThreePorts)->Threads(3)->UseRealTime()->MinTime(2.0)->Unit(benchmark::kMicrosecond);
+
+// The platform layer alone: the relayed request sent straight to the same window.
+void BM_DirectSstpToTarget(benchmark::State& state) {
+  platform::WindowEndpoint own;
+  const QByteArray relayed = "SEND SSTP/1.4\r\nSender: [-bench-]\r\nIfGhost: さくら,うにゅう\r\nScript: \\h\\s[0]こんにちは、ベンチマークです。\\e\r\nHWnd: " +
+                             QByteArray::number(own.handle()) + "\r\nCharset: UTF-8\r\n\r\n";
+  for (auto _ : state) {
+    if (!platform::sendCopyData(g_target, own.handle(), 9801, relayed)) {
+      state.SkipWithError("send failed");
+      break;
+    }
+  }
+  g_relayed += state.iterations();
+  state.counters[kRateCounter] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_DirectSstpToTarget)->UseRealTime()->MinTime(2.0)->Unit(benchmark::kMicrosecond);
+
+int freePort() {
+  QTcpServer probe;
+  probe.listen(QHostAddress::LocalHost, 0);
+  return probe.serverPort();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--target") == 0) return runTarget(argc, argv);
+  if (argc > 4 && std::strcmp(argv[1], "--relay") == 0) return runRelay(argc, argv);
+
+  char folder[] = "/tmp/bench-ferrund-XXXXXX";
+  if (!::mkdtemp(folder)) return 1;
+  ::setenv("XDG_RUNTIME_DIR", folder, 1);
+  ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+
+  QCoreApplication app(argc, argv);
+  Child target = spawnSelf({"--target"});
+  g_target = std::atoi(readLine(target.output).c_str());
+  if (g_target <= 0) {
+    std::fprintf(stderr, "the test window did not start\n");
+    return 1;
+  }
+  platform::FmoBlock block = platform::FmoBlock::open(QStringLiteral("Sakura"), platform::FmoBlock::Open::OrCreate);
+  block.write(fmoText::kSizeFieldBytes,
+              fmoText::blockBytes(fmoText::entryLines(QStringLiteral("PELORIN-bench"), g_target, QStringLiteral("さくら"), QStringLiteral("うにゅう")),
+                                  platform::kFmoBlockSize - fmoText::kSizeFieldBytes));
+  for (int& p : g_ports) p = freePort();
+  Child relay = spawnSelf({"--relay", std::to_string(g_ports[0]), std::to_string(g_ports[1]), std::to_string(g_ports[2])});
+  if (readLine(relay.output) != "ready") {
+    std::fprintf(stderr, "ferrund did not start\n");
+    return 1;
+  }
+
+  benchmark::Initialize(&argc, argv);
+  RateReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const double one = reporter.rates["BM_RelayOnePort"];
+  const double three = reporter.rates["BM_RelayThreePorts/real_time/threads:3"] > 0 ? reporter.rates["BM_RelayThreePorts/real_time/threads:3"]
+                                                                                   : reporter.rates["BM_RelayThreePorts"];
+  const double direct = reporter.rates["BM_DirectSstpToTarget"];
+
+  stop(relay);
+  ::close(target.input);
+  target.input = -1;
+  const long received = std::atol(readLine(target.output).c_str());
+  stop(target);
+  block.close();
+  QDir(QString::fromLocal8Bit(folder)).removeRecursively();
+
+  std::printf("\nrequests/s: relayed on one port %.0f, on three ports %.0f, Direct SSTP of the platform layer %.0f\n", one, three, direct);
+  if (one > 0 && direct > 0) std::printf("relayed / direct: %.1f %% (goal: at least 50 %%)\n", 100.0 * one / direct);
+  if (one > 0 && three > 0) std::printf("three ports / one port: %.2f (goal: at least 2)\n", three / one);
+  std::printf("the test window received %ld of %ld requests\n", received, g_relayed.load());
+  for (const auto& [name, rate] : reporter.rates) std::printf("  %s: %.0f/s\n", name.c_str(), rate);
+  return 0;
+}
