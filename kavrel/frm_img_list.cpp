@@ -28,7 +28,7 @@ frmImgList::frmImgList(QWidget* parent) : QDialog(parent) {
   setWindowIcon(QIcon(QPixmap::fromImage(KavrelIconImage(64))));
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   setWindowTitle(mdlImgList::Caption(mdlImgList::kDefaultChoice));
-  setFixedSize(630, 540);
+  setFixedSize(650, 540);
 
   picMain = new PictureBox(this);
   picMain->setGeometry(4, 4, mdlImgList::kViewWidth, mdlImgList::kViewHeight);
@@ -51,18 +51,18 @@ frmImgList::frmImgList(QWidget* parent) : QDialog(parent) {
   Label1->setGeometry(534, 8, 90, 16);
   cmbSufID = new QComboBox(this);
   cmbSufID->setEditable(true);
-  cmbSufID->setGeometry(534, 26, 90, 24);
+  cmbSufID->setGeometry(534, 26, 110, 24);
   cmdRefresh = new QPushButton(QStringLiteral(u"再描画"), this);
-  cmdRefresh->setGeometry(534, 54, 90, 28);
+  cmdRefresh->setGeometry(534, 54, 110, 28);
   cmdSave = new QPushButton(QStringLiteral(u"画像保存"), this);
-  cmdSave->setGeometry(534, 330, 90, 28);
+  cmdSave->setGeometry(534, 330, 110, 28);
   cmdEachSave = new QPushButton(QStringLiteral(u"ビューワーズリンク"), this);
-  cmdEachSave->setGeometry(534, 362, 90, 28);
+  cmdEachSave->setGeometry(534, 362, 110, 28);
   cmdClose = new QPushButton(QStringLiteral(u"閉じる"), this);
-  cmdClose->setGeometry(534, 400, 90, 28);
+  cmdClose->setGeometry(534, 400, 110, 28);
 
   Shape1 = new QFrame(this);
-  Shape1->setGeometry(4, 432, 622, 104);
+  Shape1->setGeometry(4, 432, 642, 104);
   Shape1->setAutoFillBackground(true);
   QPalette white = Shape1->palette();
   white.setColor(QPalette::Window, Qt::white);
