@@ -124,3 +124,18 @@ TEST_F(KavrelState, HomePageOpensOnlyWebAddresses) {
     EXPECT_EQ(opened.size(), c.opens ? 1 : 0) << c.url.toStdString();
   }
 }
+
+TEST_F(KavrelState, TheViewerReadsTheListKavrelSaved) {
+  ASSERT_EQ(kavrelTest::loadHome(home), 0);
+  ASSERT_GE(mdlKavrel::InstallOne(downloads(1)[0], false).result, 1);
+  ASSERT_TRUE(mdlKavrel::SaveList());
+  // The viewer's own table: its built-in ghost first, then the list.
+  mdlGhost::SetGhostTableOptions({});
+  ASSERT_EQ(mdlGhostList::LoadGhostList(home.file("ghost.txt")), 2);
+  const mdlGhost::GhostRecord g = mdlGhost::GetGhost(2);
+  EXPECT_EQ(g.SakuraName, u"ダウンロード1"_qs);
+  EXPECT_TRUE(g.Enabled);
+  EXPECT_TRUE(g.PublishInFMO);
+  EXPECT_EQ(mdlGhost::ResolveSurface(2, 0, 1), 1);
+  EXPECT_TRUE(QFileInfo::exists(g.SurfaceFilePath));
+}
