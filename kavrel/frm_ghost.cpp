@@ -259,6 +259,9 @@ void frmGhost::Form_Load() {
 void frmGhost::paintDropTarget() {
   picGhostIn->setBackColor(QColor(150, 150, 150));
   picGhostIn->setForeColor(QColor(250, 250, 250));
+  QFont small(QString::fromUtf16(kPGothicFont));
+  small.setPixelSize(pointsToPixels(9));
+  picGhostIn->setDrawFont(small);
   picGhostIn->cls();
   picGhostIn->print(8, 5, QStringLiteral("Drop PLG here"));
   picGhostIn->print(25, 18, QStringLiteral("for Install."));
