@@ -1,0 +1,814 @@
+#include "melodane/frm_main.h"
+
+#include "melodane/frm_dir_opt.h"
+#include "melodane/mdl_player.h"
+#include "melodane/mdl_setting.h"
+#include "melodane/mdl_song.h"
+#include "melodane/melodane_icon.h"
+#include "platform/clock.h"
+#include "platform/screen.h"
+#include "platform/suite_folder.h"
+#include "shared/datapath.h"
+#include "shared/message_box.h"
+#include "shared/sstp_client.h"
+#include "shared/text.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QPainter>
+#include <QStyle>
+#include <QUrl>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+using mdlPlayer::AliasCommand;
+using mdlPlayer::SendMediaCommand;
+
+namespace {
+
+const QString kSender = QStringLiteral("Melodane");
+constexpr int kWidth = 330;
+
+bool isLyricsName(const QString& path) {
+  return path.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive) || path.endsWith(QStringLiteral(".lrc"), Qt::CaseInsensitive);
+}
+
+int32_t nearest(double v) { return static_cast<int32_t>(std::clamp(text::roundHalfEven(v), -2147483648.0, 2147483647.0)); }
+
+QPushButton* button(QWidget* parent, const QString& caption, QRect at) {
+  auto* b = new QPushButton(caption, parent);
+  b->setGeometry(at);
+  b->setFocusPolicy(Qt::TabFocus);
+  return b;
+}
+
+QCheckBox* checkBox(QWidget* parent, const QString& caption, QRect at) {
+  auto* c = new QCheckBox(caption, parent);
+  c->setGeometry(at);
+  c->setFocusPolicy(Qt::TabFocus);
+  return c;
+}
+
+QFrame* panel(QWidget* parent) {
+  auto* f = new QFrame(parent);
+  f->setGeometry(4, 96, kWidth - 8, 166);
+  f->setFrameShape(QFrame::StyledPanel);
+  return f;
+}
+
+}  // namespace
+
+// ---- TimeBar ----
+
+TimeBar::TimeBar(QWidget* parent) : QWidget(parent) { setCursor(Qt::PointingHandCursor); }
+
+void TimeBar::setLineEnd(double units) {
+  lineEnd_ = units;
+  update();
+}
+
+int TimeBar::unitsAt(int x) const {
+  if (width() <= 0) return 0;
+  return std::clamp(static_cast<int>(std::lround(static_cast<double>(x) * kUnits / width())), 0, kUnits);
+}
+
+void TimeBar::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), palette().color(QPalette::Base));
+  p.setPen(palette().color(QPalette::Mid));
+  p.drawRect(rect().adjusted(0, 0, -1, -1));
+  if (lineEnd_ < 0) return;
+  const int end = static_cast<int>(std::clamp(lineEnd_, 0.0, double(kUnits)) * (width() - 2) / kUnits);
+  p.fillRect(QRect(1, 1, end, height() - 2), palette().color(QPalette::Highlight));
+}
+
+void TimeBar::mousePressEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton) Q_EMIT pressed(unitsAt(e->position().toPoint().x()));
+}
+void TimeBar::mouseMoveEvent(QMouseEvent* e) {
+  if (e->buttons() & Qt::LeftButton) Q_EMIT moved(unitsAt(e->position().toPoint().x()));
+}
+void TimeBar::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton) Q_EMIT released(unitsAt(e->position().toPoint().x()));
+}
+
+// ---- ClickPad ----
+
+void ClickPad::mousePressEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton) Q_EMIT leftClicked();
+  if (e->button() == Qt::RightButton) Q_EMIT rightClicked();
+}
+void ClickPad::mouseDoubleClickEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton) Q_EMIT rightClicked();
+}
+
+// ---- frmMain ----
+
+frmMain::frmMain(QWidget* parent) : QWidget(parent) {
+  setWindowIcon(MelodaneIcon());
+  setAcceptDrops(true);
+  buildControls();
+  std::shared_ptr<std::mt19937> rng = std::make_shared<std::mt19937>(std::random_device{}());
+  uniform = [rng] { return std::uniform_real_distribution<double>(0.0, 1.0)(*rng); };
+  startFolder_ = platform::suiteFolder();
+}
+
+frmMain::~frmMain() = default;
+
+void frmMain::buildControls() {
+  QFont small = font();
+  small.setPointSize(9);
+  setFont(small);
+  setFixedWidth(kWidth);
+
+  cmdFileSelect = button(this, QStringLiteral("選"), QRect(4, 4, 24, 22));
+  cmdPlayStop = button(this, QString(), QRect(30, 4, 26, 22));
+  cmdPW = button(this, QString(), QRect(58, 4, 26, 22));
+  cmdFF = button(this, QString(), QRect(86, 4, 26, 22));
+  chkPause = button(this, QString(), QRect(114, 4, 26, 22));
+  chkPause->setCheckable(true);
+  cmdPlayStop->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+  cmdPlayStop->setAccessibleName(QStringLiteral("4"));
+  cmdPW->setIcon(style()->standardIcon(QStyle::SP_MediaSkipBackward));
+  cmdFF->setIcon(style()->standardIcon(QStyle::SP_MediaSkipForward));
+  chkPause->setIcon(style()->standardIcon(QStyle::SP_MediaPause));
+  lblFile = new QLabel(QStringLiteral("―"), this);
+  lblFile->setGeometry(146, 4, kWidth - 146 - 30, 22);
+  checkOpen = button(this, QStringLiteral("▼"), QRect(kWidth - 28, 4, 24, 22));
+  checkOpen->setCheckable(true);
+
+  picTimeBar = new TimeBar(this);
+  picTimeBar->setGeometry(4, 30, kWidth - 100, 12);
+  lblTime = new QLabel(QStringLiteral("0:00/0:00"), this);
+  lblTime->setGeometry(kWidth - 92, 27, 88, 18);
+  lblTime->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+  cmbGhost = new QComboBox(this);
+  cmbGhost->setEditable(true);
+  cmbGhost->setGeometry(4, 46, 190, 20);
+  cmdGhostRefresh = button(this, QStringLiteral("更新"), QRect(196, 46, 40, 20));
+  chackSakura = checkBox(this, QStringLiteral("歌う"), QRect(242, 46, 80, 20));
+  chackSakura->setChecked(true);
+
+  for (int i = 0; i < 2; ++i) {
+    lineSep[i] = new QFrame(this);
+    lineSep[i]->setFrameShape(QFrame::HLine);
+    lineSep[i]->setFrameShadow(QFrame::Sunken);
+    lineSep[i]->setGeometry(0, i == 0 ? 68 : 264, kWidth, 2);
+  }
+  const QStringList views = {QStringLiteral("PlayList"), QStringLiteral("ClickRec"), QStringLiteral("Option"), QStringLiteral("Script"),
+                             QStringLiteral("Song")};
+  int x = 4;
+  for (int i = 0; i < 5; ++i) {
+    optView[i] = new QRadioButton(views[i], this);
+    const int width = optView[i]->sizeHint().width();
+    optView[i]->setGeometry(x, 72, width, 20);
+    x += width + 2;
+    optView[i]->setFocusPolicy(Qt::TabFocus);
+    connect(optView[i], &QRadioButton::clicked, this, [this, i] { optView_Click(i); });
+  }
+
+  framePL = panel(this);
+  listPlayList = new QListWidget(framePL);
+  listPlayList->setGeometry(4, 4, kWidth - 8 - 80, 158);
+  cmdAddList = button(framePL, QStringLiteral("追加"), QRect(kWidth - 80, 4, 68, 22));
+  cmdDelList = button(framePL, QStringLiteral("削除"), QRect(kWidth - 80, 30, 68, 22));
+  cmdUpList = button(framePL, QStringLiteral("上へ"), QRect(kWidth - 80, 62, 68, 22));
+  cmdDownList = button(framePL, QStringLiteral("下へ"), QRect(kWidth - 80, 88, 68, 22));
+  chkPLRnd = checkBox(framePL, QStringLiteral("ﾗﾝﾀﾞﾑ"), QRect(kWidth - 80, 120, 70, 20));
+
+  frameRec = panel(this);
+  picRec = new ClickPad(frameRec);
+  picRec->setGeometry(4, 4, 90, 100);
+  picRec->setFrameShape(QFrame::Box);
+  picRec->setAutoFillBackground(true);
+  picRec->setCursor(Qt::CrossCursor);
+  auto* hint = new QLabel(QStringLiteral("[z]Left / [x]Right / [c]Return"), frameRec);
+  hint->setWordWrap(true);
+  hint->setGeometry(4, 106, 90, 30);
+  txtRec = new QPlainTextEdit(frameRec);
+  txtRec->setGeometry(98, 4, kWidth - 8 - 102, 130);
+  cmdCR = button(frameRec, QStringLiteral("改行"), QRect(98, 138, 60, 22));
+  cmdCopy = button(frameRec, QStringLiteral("コピー"), QRect(162, 138, 60, 22));
+  cmdClear = button(frameRec, QStringLiteral("クリア"), QRect(226, 138, 60, 22));
+
+  frameOpt = panel(this);
+  cmdSetDir = button(frameOpt, QStringLiteral("歌詞ディレクトリ指定"), QRect(4, 4, 150, 22));
+  chkShowSSTPDebug = checkBox(frameOpt, QStringLiteral("SSTP"), QRect(160, 4, 60, 22));
+  chkQuiet = checkBox(frameOpt, QStringLiteral("再生中はAIトークさせない"), QRect(4, 30, 300, 20));
+  chkCngSurface = checkBox(frameOpt, QStringLiteral("\\s[5]を\\s[25]に変換"), QRect(4, 52, 300, 20));
+  chkIfghostOnFile = checkBox(frameOpt, QStringLiteral("歌詞カードのifGhostを優先する"), QRect(4, 74, 300, 20));
+  frameOffset = new QGroupBox(QStringLiteral("SSTP送信タイミングの微調整"), frameOpt);
+  frameOffset->setGeometry(4, 98, kWidth - 20, 62);
+  hscLocalOffset = new QScrollBar(Qt::Horizontal, frameOffset);
+  hscLocalOffset->setRange(-mdlSetting::kOffsetSteps, mdlSetting::kOffsetSteps);
+  hscLocalOffset->setPageStep(1);
+  hscLocalOffset->setGeometry(8, 28, kWidth - 120, 18);
+  lblLocalOffset = new QLabel(QStringLiteral("0"), frameOffset);
+  lblLocalOffset->setGeometry(kWidth - 106, 26, 50, 22);
+  lblLocalOffset->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  auto* unit = new QLabel(QStringLiteral("ms"), frameOffset);
+  unit->setGeometry(kWidth - 52, 26, 24, 22);
+
+  frameScriptList = panel(this);
+  for (int i = 0; i < 7; ++i) {
+    lblScript[i] = new QLabel(frameScriptList);
+    lblScript[i]->setGeometry(8, 4 + i * 20, kWidth - 24, 18);
+  }
+  shapeCur = new QFrame(frameScriptList);
+  shapeCur->setFrameShape(QFrame::Box);
+  shapeCur->setStyleSheet(QStringLiteral("QFrame { border: 1px solid #d04080; }"));
+  shapeCur->setAttribute(Qt::WA_TransparentForMouseEvents);
+  lblCount = new QLabel(frameScriptList);
+  lblCount->setGeometry(kWidth - 110, 144, 96, 18);
+  lblCount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+  frameSong = panel(this);
+  Label1 = new QLabel(QStringLiteral("---"), frameSong);
+  Label1->setGeometry(6, 4, kWidth - 22, 156);
+  Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  Label1->setWordWrap(true);
+
+  lblVersion = new QLabel(frameOpt);
+  lblVersion->setGeometry(kWidth - 130, 4, 118, 22);
+  lblVersion->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+  timerMain = new QTimer(this);
+  timerMain->setInterval(10);
+  timerMain->setTimerType(Qt::PreciseTimer);
+
+  connect(cmdFileSelect, &QPushButton::clicked, this, &frmMain::cmdFileSelect_Click);
+  connect(cmdPlayStop, &QPushButton::clicked, this, &frmMain::cmdPlayStop_Click);
+  connect(cmdPW, &QPushButton::clicked, this, &frmMain::cmdPW_Click);
+  connect(cmdFF, &QPushButton::clicked, this, &frmMain::cmdFF_Click);
+  connect(chkPause, &QPushButton::clicked, this, &frmMain::chkPause_Click);
+  connect(checkOpen, &QPushButton::clicked, this, &frmMain::checkOpen_Click);
+  connect(cmdGhostRefresh, &QPushButton::clicked, this, &frmMain::cmdGhostRefresh_Click);
+  connect(cmdAddList, &QPushButton::clicked, this, &frmMain::cmdAddList_Click);
+  connect(cmdDelList, &QPushButton::clicked, this, &frmMain::cmdDelList_Click);
+  connect(cmdUpList, &QPushButton::clicked, this, &frmMain::cmdUpList_Click);
+  connect(cmdDownList, &QPushButton::clicked, this, &frmMain::cmdDownList_Click);
+  connect(listPlayList, &QListWidget::itemClicked, this, [this] { listPlayList_Click(); });
+  connect(picRec, &ClickPad::leftClicked, this, &frmMain::RecordMark);
+  connect(picRec, &ClickPad::rightClicked, this, &frmMain::RecordWait);
+  connect(cmdCR, &QPushButton::clicked, this, &frmMain::RecordReturn);
+  connect(cmdCopy, &QPushButton::clicked, this, &frmMain::cmdCopy_Click);
+  connect(cmdClear, &QPushButton::clicked, this, &frmMain::cmdClear_Click);
+  connect(cmdSetDir, &QPushButton::clicked, this, &frmMain::cmdSetDir_Click);
+  connect(chkQuiet, &QCheckBox::clicked, this, [this] { mdlSetting::SetBeQuiet(chkQuiet->isChecked()); });
+  connect(chkCngSurface, &QCheckBox::clicked, this, [this] { mdlSetting::SetChange6to25Ghost(chkCngSurface->isChecked()); });
+  connect(chkIfghostOnFile, &QCheckBox::clicked, this, [this] { mdlSetting::SetIfGhostOnSong(chkIfghostOnFile->isChecked()); });
+  connect(hscLocalOffset, &QScrollBar::valueChanged, this, &frmMain::hscLocalOffset_Change);
+  connect(picTimeBar, &TimeBar::pressed, this, &frmMain::picTimeBar_MouseDown);
+  connect(picTimeBar, &TimeBar::moved, this, &frmMain::picTimeBar_MouseMove);
+  connect(picTimeBar, &TimeBar::released, this, &frmMain::picTimeBar_MouseUp);
+  connect(timerMain, &QTimer::timeout, this, &frmMain::timerMain_Timer);
+}
+
+int32_t frmMain::now() const { return static_cast<int32_t>(platform::clock().tickMs()); }
+
+void frmMain::Form_Load(const QString& commandLine) {
+  titleText_ = QStringLiteral("Melodane");
+  titleMark_ = QStringLiteral("・");
+  setWindowTitle(QStringLiteral("Melodane"));
+  SetExpanded(checkOpen->isChecked());
+  lblFile->setText(QStringLiteral("―"));
+  lblTime->setText(QStringLiteral("0:00/0:00"));
+  lengthText_ = mdlPlayer::TimeText(0);
+
+  mdlSstpClient::SetClientOptions({/*fmoLinesRead*/ 1025, /*marker*/ QStringLiteral("Melodane"), /*keepSummary*/ true,
+                                   /*closingNul*/ false});
+  mdlSstpClient::SetClientWindow(endpoint_.handle());
+  mdlSstpClient::ReadFMOEntries();
+  fillGhostList();
+
+  previousEntry_ = -1;
+  previousPath_.clear();
+  playlist_ = mdlPlayer::ReadPlaylist(mdlPlayer::PlaylistPath());
+  redisplayPlaylist(0);
+  mdlSong::ClearLyrics();
+  ShowLyricsWindow();
+  optView[0]->setChecked(true);
+  optView_Click(0);
+
+  mdlSetting::Load();
+  const mdlSetting::PlayerSettings s = mdlSetting::Get();
+  chkIfghostOnFile->setChecked(s.ifGhostOnSong >= 1);
+  chkQuiet->setChecked(s.BeQuiet >= 1);
+  chkCngSurface->setChecked(s.Change6to25Ghost >= 1);
+  {
+    const QSignalBlocker block(hscLocalOffset);
+    hscLocalOffset->setValue(s.BaseOffset / mdlSetting::kOffsetStep);
+  }
+  hscLocalOffset_Change();
+
+  lblVersion->setText(QStringLiteral("Melodane Ver.%1.%2").arg(kVersionMajor).arg(kVersionMinor));
+
+  QString song = commandLine;
+  song.remove(u'"');
+  if (!song.isEmpty() && LoadSong(song)) cmdPlayStop_Click();
+}
+
+void frmMain::Form_Unload() {
+  timerMain->stop();
+  SendMediaCommand(AliasCommand(QStringLiteral("stop")));
+  SendMediaCommand(AliasCommand(QStringLiteral("close")));
+  mdlPlayer::WritePlaylist(mdlPlayer::PlaylistPath(), playlist_);
+  mdlSetting::Save();
+}
+
+void frmMain::closeEvent(QCloseEvent* e) {
+  Form_Unload();
+  e->accept();
+}
+
+void frmMain::fillGhostList() {
+  cmbGhost->clear();
+  cmbGhost->addItem(QString());
+  for (int i = 1; i <= mdlSstpClient::GetFMOEntryCount(); ++i) {
+    const mdlSstpClient::FMOEntry e = mdlSstpClient::GetFMOEntry(i);
+    cmbGhost->addItem(e.Name + u',' + e.KeroName);
+  }
+  cmbGhost->addItem(QStringLiteral("*,*"));
+  cmbGhost->setCurrentIndex(1);
+}
+
+void frmMain::cmdGhostRefresh_Click() {
+  mdlSstpClient::ReadFMOEntries();
+  fillGhostList();
+}
+
+bool frmMain::LoadSong(const QString& path) {
+  if (path.isEmpty() || !QFileInfo(path).isFile()) return false;
+  SendMediaCommand(AliasCommand(QStringLiteral("stop")));
+  SendMediaCommand(AliasCommand(QStringLiteral("close")));
+  lblFile->setText(text::fileNameOf(path));
+
+  midi_ = false;
+  aCappella_ = isLyricsName(path);
+  if (aCappella_) {
+    lyricsPath_ = path;
+  } else {
+    midi_ = path.endsWith(QStringLiteral(".mid"), Qt::CaseInsensitive);
+    SendMediaCommand(mdlPlayer::OpenCommand(path));
+    lyricsPath_ = mdlSong::FindLyricsFile(path, mdlSetting::Get().SongFileDir);
+  }
+
+  mdlSong::ClearLyrics();
+  txtRec->setPlainText(lyricsPath_ + u'\n');
+  txtRec->moveCursor(QTextCursor::End);
+  runningText_.clear();
+  shownCount_ = 0;
+  songPath_ = path;
+
+  if (!lyricsPath_.isEmpty() && QFileInfo(lyricsPath_).isFile()) {
+    mdlSong::LoadLyrics(lyricsPath_);
+    lyricsLoaded_ = true;
+    titleText_ = mdlSong::LyricsTitle() + (aCappella_ ? QStringLiteral("(アカペラ) - [Melodane]") : QStringLiteral(" - [Melodane]"));
+  } else {
+    lyricsLoaded_ = false;
+    titleText_ = QStringLiteral("Melodane  (歌詞無し)");
+  }
+  ShowLyricsWindow();
+  refreshCaption();
+  chackSakura->setEnabled(lyricsLoaded_);
+
+  if (aCappella_) {
+    length_ = mdlSong::LatestTime() + 10000;
+  } else {
+    SendMediaCommand(QStringLiteral("set ") + mdlPlayer::kMediaAlias + QStringLiteral(" time format milliseconds"));
+    const int64_t read = mdlPlayer::MediaNumber(AliasCommand(QStringLiteral("status")) + QStringLiteral(" length"));
+    length_ = static_cast<int32_t>(std::min<int64_t>(midi_ ? read * 100 : read, INT32_MAX));
+  }
+  lengthText_ = mdlPlayer::TimeText(length_);
+  lblTime->setText(QStringLiteral("0:00/") + lengthText_);
+  picTimeBar->setLineEnd(0);
+
+  if (timerMain->isActive()) {
+    if (lyricsLoaded_) {
+      mdlSstpClient::ReadFMOEntries();
+      mdlSong::NextDueLine(0);
+    }
+    if (aCappella_)
+      clockStart_ = platform::clock().tickMs();
+    else
+      SendMediaCommand(AliasCommand(QStringLiteral("play")));
+  }
+  position_ = 0;
+  Q_EMIT playerChanged();
+  return true;
+}
+
+void frmMain::refreshCaption() { setWindowTitle(titleMark_ + titleText_); }
+
+void frmMain::setMark(const QString& mark) {
+  titleMark_ = mark;
+  refreshCaption();
+}
+
+void frmMain::cmdPlayStop_Click() {
+  if (chkPause->isChecked()) {
+    chkPause->setChecked(false);
+    resume();
+  }
+  if (timerMain->isActive()) {
+    stopPlayback();
+    return;
+  }
+  if (songPath_.isEmpty()) {
+    if (checkOpen->isChecked() && !playlist_.isEmpty()) SelectEntry(0);
+    if (songPath_.isEmpty()) return;
+    if (timerMain->isActive()) return;  // the entry started on its own
+  }
+  startPlayback();
+}
+
+void frmMain::startPlayback() {
+  if (aCappella_)
+    clockStart_ = platform::clock().tickMs() - static_cast<uint32_t>(position_);
+  else
+    SendMediaCommand(AliasCommand(QStringLiteral("play")));
+  timerMain->start();
+  cmdPlayStop->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
+  cmdPlayStop->setAccessibleName(QStringLiteral("<"));
+  Label1->setText(QString());
+  Q_EMIT playerChanged();
+}
+
+void frmMain::stopPlayback() {
+  SendMediaCommand(AliasCommand(QStringLiteral("stop")));
+  SendMediaCommand(mdlPlayer::SeekCommand(0));
+  position_ = 0;
+  picTimeBar->setLineEnd(-1);
+  mdlSong::NextDueLine(0);
+  timerMain->stop();
+  cmdPlayStop->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+  cmdPlayStop->setAccessibleName(QStringLiteral("4"));
+  refreshCaption();
+  Label1->setText(runningText_);
+  lblTime->setText(QStringLiteral("0:00/") + lengthText_);
+  Q_EMIT playerChanged();
+}
+
+void frmMain::resume() {
+  SendMediaCommand(AliasCommand(QStringLiteral("resume")));
+  if (aCappella_) clockStart_ = platform::clock().tickMs() - static_cast<uint32_t>(position_);
+  timerMain->start();
+}
+
+void frmMain::timerMain_Timer() {
+  if (inTick_) return;
+  inTick_ = true;
+  const struct Leave {
+    bool& flag;
+    ~Leave() { flag = false; }
+  } leave{inTick_};
+
+  if (optView[4]->isChecked() && shownCount_ < runningText_.size()) {
+    ++shownCount_;
+    Label1->setText(shownCount_ < runningText_.size() ? runningText_.left(shownCount_) + u' ' : runningText_);
+  }
+
+  if (aCappella_) {
+    position_ = static_cast<int32_t>(platform::clock().tickMs() - clockStart_);
+  } else {
+    const int64_t read = mdlPlayer::MediaNumber(AliasCommand(QStringLiteral("status")) + QStringLiteral(" position"));
+    position_ = static_cast<int32_t>(std::min<int64_t>(midi_ ? read * 100 : read, INT32_MAX));
+  }
+  picTimeBar->setLineEnd(300.0 * (double(position_) + 1) / (double(length_) + 1));
+  if (!seeking_) lblTime->setText(mdlPlayer::TimeText(position_) + u'/' + lengthText_);
+
+  if (position_ >= length_) {
+    endOfSong();
+    return;
+  }
+  if (!lyricsLoaded_) return;
+  const int32_t t = std::max<int32_t>(1, position_ - mdlSetting::kOffsetStep * hscLocalOffset->value());
+  while (const int i = mdlSong::NextDueLine(t)) {
+    if (!chackSakura->isChecked()) continue;
+    sendLine(i);
+  }
+  if (chkQuiet->isChecked() && mdlSong::QuietDue(t)) {
+    mdlSstpClient::SendQuietRequest(lastGhost_, kSender);
+    if (chkShowSSTPDebug->isChecked()) {
+      runningText_ = mdlSstpClient::LastRequestSummary();
+      shownCount_ = 0;
+    }
+  }
+}
+
+void frmMain::sendLine(int index) {
+  QString script = mdlSong::GetLineScript(index);
+  QString ghost = chkIfghostOnFile->isChecked() ? mdlSong::GetLineIfGhost(index) : QString();
+  if (ghost.isEmpty()) ghost = text::trimBlanks(cmbGhost->currentText());
+  lastGhost_ = ghost;
+  if (chkCngSurface->isChecked()) script = mdlPlayer::ChangeSurface5to25(script);
+  ShowLyricsWindow();
+  mdlSstpClient::SendScriptRequest(script, ghost, kSender, ghost);
+  runningText_ = chkShowSSTPDebug->isChecked() ? mdlSstpClient::LastRequestSummary()
+                                               : mdlSong::ToDisplayText(script, -1, QStringLiteral("\r\n\r\n"));
+  shownCount_ = 0;
+}
+
+void frmMain::endOfSong() {
+  const int selected = listPlayList->currentRow();
+  if (selected >= 0 && !playlist_.isEmpty()) {
+    previousEntry_ = selected + 1;
+    previousPath_.clear();
+    chooseNextEntry();
+    return;
+  }
+  previousEntry_ = -1;
+  previousPath_ = songPath_;
+  stopPlayback();
+}
+
+void frmMain::chooseNextEntry() {
+  const int next = mdlPlayer::NextEntry(listPlayList->currentRow(), playlist_.size(), chkPLRnd->isChecked(), previousEntry_, uniform);
+  SelectEntry(next);
+}
+
+void frmMain::SetPaused(bool paused) {
+  if (chkPause->isChecked() == paused) return;
+  chkPause->setChecked(paused);
+  chkPause_Click();
+}
+
+void frmMain::chkPause_Click() {
+  if (position_ < 1) {
+    chkPause->setChecked(false);
+    return;
+  }
+  if (chkPause->isChecked() && timerMain->isActive()) {
+    SendMediaCommand(AliasCommand(QStringLiteral("pause")));
+    timerMain->stop();
+  } else if (!chkPause->isChecked() && !timerMain->isActive()) {
+    resume();
+  }
+  Q_EMIT playerChanged();
+}
+
+int32_t frmMain::barPosition(int x) const { return nearest(double(std::clamp(x, 0, TimeBar::kUnits)) * length_ / TimeBar::kUnits); }
+
+void frmMain::picTimeBar_MouseDown(int x) {
+  if (songPath_.isEmpty()) return;
+  seeking_ = true;
+  lblTime->setText(mdlPlayer::TimeText(barPosition(x)));
+}
+
+void frmMain::picTimeBar_MouseMove(int x) {
+  if (seeking_) lblTime->setText(mdlPlayer::TimeText(barPosition(x)));
+}
+
+void frmMain::picTimeBar_MouseUp(int x) {
+  if (!seeking_) return;
+  seeking_ = false;
+  seekTo(barPosition(x));
+}
+
+void frmMain::seekTo(int32_t position) {
+  position_ = position;
+  if (aCappella_) {
+    clockStart_ = platform::clock().tickMs() - static_cast<uint32_t>(position_);
+  } else {
+    SendMediaCommand(mdlPlayer::SeekCommand(midi_ ? nearest(position_ / 100.0) : position_));
+    if (timerMain->isActive()) SendMediaCommand(AliasCommand(QStringLiteral("play")));
+  }
+  if (lyricsLoaded_) {
+    ShowLyricsWindow();
+    mdlSong::NextDueLine(0);
+    // Lines due at the new place are passed without being sent.
+    for (int i = 0; i <= mdlSong::Count(); ++i) mdlSong::NextDueLine(position_);
+    ShowLyricsWindow();
+  }
+  picTimeBar->setLineEnd(length_ > 0 ? 300.0 * position_ / length_ : 0);
+  Q_EMIT playerChanged();
+}
+
+void frmMain::cmdPW_Click() {
+  if (!songPath_.isEmpty() && position_ >= 2000) {
+    seekTo(0);
+    return;
+  }
+  if (!previousPath_.isEmpty()) {
+    if (LoadSong(previousPath_)) {
+      deselectPlaylist();
+      setMark(QStringLiteral("□"));
+    }
+    previousPath_.clear();
+    return;
+  }
+  const int count = playlist_.size();
+  if (previousEntry_ > 1 && previousEntry_ < count) {
+    SelectEntry(previousEntry_ - 1);
+    previousEntry_ = -1;
+    return;
+  }
+  if (count == 0) return;
+  const int selected = listPlayList->currentRow();
+  SelectEntry(selected < 0 ? count - 1 : (selected + count - 1) % count);
+}
+
+void frmMain::cmdFF_Click() {
+  if (playlist_.isEmpty()) return;
+  if (listPlayList->currentRow() >= 0) {
+    previousEntry_ = listPlayList->currentRow() + 1;
+    previousPath_.clear();
+    chooseNextEntry();
+    return;
+  }
+  previousEntry_ = -1;
+  previousPath_ = songPath_;
+  SelectEntry(0);
+}
+
+void frmMain::SelectEntry(int index) {
+  if (index < 0 || index >= playlist_.size()) return;
+  {
+    const QSignalBlocker block(listPlayList);
+    listPlayList->setCurrentRow(index);
+  }
+  listPlayList_Click();
+}
+
+void frmMain::listPlayList_Click() {
+  const int row = listPlayList->currentRow();
+  if (row < 0 || row >= playlist_.size()) return;
+  if (LoadSong(playlist_[row])) setMark(QStringLiteral("◆"));
+}
+
+void frmMain::deselectPlaylist() {
+  const QSignalBlocker block(listPlayList);
+  listPlayList->setCurrentRow(-1);
+  listPlayList->clearSelection();
+}
+
+void frmMain::redisplayPlaylist(int shift) {
+  const int former = listPlayList->currentRow();
+  const QSignalBlocker block(listPlayList);
+  listPlayList->clear();
+  for (const QString& p : playlist_) listPlayList->addItem(QStringLiteral("◆") + text::fileNameOf(p));
+  const int at = former + shift;
+  if (former >= 0 && at >= 0 && at < listPlayList->count())
+    listPlayList->setCurrentRow(at);
+  else
+    listPlayList->setCurrentRow(-1);
+}
+
+void frmMain::cmdAddList_Click() {
+  if (songPath_.isEmpty()) return;
+  if (playlist_.contains(songPath_)) {
+    suiteBox::message(QStringLiteral("既に登録されています。"), suiteBox::Icon::Critical, QStringLiteral("Melodane"));
+  } else {
+    playlist_ << songPath_;
+  }
+  redisplayPlaylist(0);
+}
+
+void frmMain::cmdDelList_Click() {
+  const int row = listPlayList->currentRow();
+  if (row < 0 || row >= playlist_.size()) return;
+  playlist_.removeAt(row);
+  redisplayPlaylist(0);
+}
+
+void frmMain::cmdUpList_Click() {
+  const int row = listPlayList->currentRow();
+  if (row <= 0 || row >= playlist_.size()) return;
+  playlist_.swapItemsAt(row, row - 1);
+  redisplayPlaylist(-1);
+}
+
+void frmMain::cmdDownList_Click() {
+  const int row = listPlayList->currentRow();
+  if (row < 0 || row + 1 >= playlist_.size()) return;
+  playlist_.swapItemsAt(row, row + 1);
+  redisplayPlaylist(1);
+}
+
+bool frmMain::DropFiles(const QStringList& paths) {
+  if (paths.isEmpty()) return false;
+  if (!LoadSong(paths.first())) return false;
+  deselectPlaylist();
+  startFolder_ = text::folderOf(paths.first());
+  setMark(QStringLiteral("□"));
+  return true;
+}
+
+void frmMain::dragEnterEvent(QDragEnterEvent* e) {
+  if (e->mimeData()->hasUrls()) e->acceptProposedAction();
+}
+
+void frmMain::dropEvent(QDropEvent* e) {
+  QStringList paths;
+  for (const QUrl& u : e->mimeData()->urls())
+    if (u.isLocalFile()) paths << u.toLocalFile();
+  if (paths.isEmpty()) return;
+  e->acceptProposedAction();
+  DropFiles(paths);
+}
+
+void frmMain::cmdFileSelect_Click() {
+  const QString media = QStringLiteral("Mediaファイル(*.mp3,*.wma) (*.mp3 *.wma *.ogg *.oga *.opus *.flac *.wav *.m4a)");
+  const QString lyrics = QStringLiteral("伺か歌詞ファイル(*.txt)");
+  const QStringList filters = aCappella_ ? QStringList{lyrics, media} : QStringList{media, lyrics};
+  QString chosen;
+  if (chooseFile) {
+    chosen = chooseFile(QStringLiteral("再生ファイルの選択"), startFolder_, filters);
+  } else {
+    QFileDialog dialog(this, QStringLiteral("再生ファイルの選択"), startFolder_);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(filters);
+    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) chosen = dialog.selectedFiles().first();
+  }
+  if (chosen.isEmpty()) return;
+  startFolder_ = text::folderOf(chosen);
+  if (LoadSong(chosen)) {
+    deselectPlaylist();
+    setMark(QStringLiteral("□"));
+  }
+}
+
+void frmMain::appendRec(const QString& s, bool newLine) {
+  txtRec->moveCursor(QTextCursor::End);
+  txtRec->insertPlainText(newLine ? u'\n' + s : s);
+  txtRec->moveCursor(QTextCursor::End);
+}
+
+void frmMain::RecordMark() {
+  lastMark_ = position_;
+  appendRec(mdlPlayer::MarkTag(position_), true);
+}
+
+void frmMain::RecordWait() {
+  appendRec(mdlPlayer::WaitTag(position_, lastMark_), false);
+  lastMark_ = position_;
+}
+
+void frmMain::RecordReturn() { appendRec(QString(), true); }
+
+void frmMain::cmdCopy_Click() { QApplication::clipboard()->setText(txtRec->toPlainText().replace(u'\n', QStringLiteral("\r\n"))); }
+
+void frmMain::cmdClear_Click() {
+  txtRec->setPlainText(lyricsPath_ + u'\n');
+  txtRec->moveCursor(QTextCursor::End);
+}
+
+void frmMain::keyPressEvent(QKeyEvent* e) {
+  if (frameRec->isVisible() && !txtRec->hasFocus()) {
+    switch (e->key()) {
+      case Qt::Key_Z: RecordMark(); return;
+      case Qt::Key_X: RecordWait(); return;
+      case Qt::Key_C: RecordReturn(); return;
+      default: break;
+    }
+  }
+  QWidget::keyPressEvent(e);
+}
+
+void frmMain::SetExpanded(bool expanded) {
+  checkOpen->setChecked(expanded);
+  checkOpen_Click();
+}
+
+void frmMain::checkOpen_Click() {
+  const bool open = checkOpen->isChecked();
+  for (QFrame* l : lineSep) l->setVisible(open);
+  const int twips = open ? kExpandedTwips : kCompactTwips;
+  setFixedHeight(std::max(1, twips / std::max(1, platform::twipsPerPixelY())));
+}
+
+void frmMain::optView_Click(int index) {
+  const std::array<QFrame*, 5> panels = {framePL, frameRec, frameOpt, frameScriptList, frameSong};
+  for (int i = 0; i < 5; ++i) panels[i]->setVisible(i == index);
+  if (!optView[index]->isChecked()) optView[index]->setChecked(true);
+}
+
+void frmMain::hscLocalOffset_Change() {
+  const int s = hscLocalOffset->value();
+  mdlSetting::SetOffset(s);
+  const QString sign = s > 0 ? QStringLiteral("+") : s < 0 ? QStringLiteral("-") : QString();
+  lblLocalOffset->setText(sign + QString::number(std::abs(s * mdlSetting::kOffsetStep)));
+}
+
+void frmMain::cmdSetDir_Click() {
+  if (!dirOpt_) dirOpt_ = new frmDirOpt(this);
+  dirOpt_->exec();
+}
+
+void frmMain::ShowLyricsWindow() {
+  const mdlSong::LyricsWindow w = mdlSong::LyricsWindowText();
+  for (int i = 0; i < 7; ++i) lblScript[i]->setText(w.rows[i]);
+  const QRect cur = lblScript[mdlSong::LyricsWindow::kCurrentRow]->geometry();
+  shapeCur->setGeometry(cur.adjusted(-4, -1, 2, 1));
+  lblCount->setText(w.count);
+}

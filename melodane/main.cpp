@@ -1,0 +1,28 @@
+#include "melodane/frm_main.h"
+#include "melodane/mpris.h"
+#include "shared/app_start.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+  suiteApp::ProgramInfo info;
+  info.name = QStringLiteral("Melodane");
+  info.command = QStringLiteral("melodane");
+  info.usage = QStringLiteral(
+      "melodane [--home DIR] [SONG]\n"
+      "Plays SONG (an audio file, or a lyrics file .txt/.lrc without audio) and sends each lyric line\n"
+      "to a ghost as it comes due.\n"
+      "  --home DIR  the suite folder (settings, playlist)\n"
+      "  --help      this text");
+  info.maxFiles = 1;
+  return suiteApp::run(argc, argv, info, [](QApplication&, const suiteApp::Arguments& args) {
+    frmMain form;
+    MelodaneMpris mpris(&form);
+    mpris.Start();
+    form.Form_Load(args.files.value(0));
+    form.show();
+    suiteApp::onTerminate([&form] { form.close(); });
+    QObject::connect(qApp, &QApplication::lastWindowClosed, qApp, &QApplication::quit);
+    return QApplication::exec();
+  });
+}
