@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QDir>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QGroupBox>
 #include <QFileInfo>
 #include <QLabel>
@@ -413,4 +416,29 @@ TEST_F(FrmGhost, ListsBeyond999EntriesStayAddressable) {
   form->cmdDelGhost->click();
   EXPECT_EQ(mdlGhost::GhostCount(), 1000);
   EXPECT_EQ(mdlGhost::GetGhost(1000).SakuraName, u"ゴースト1000"_qs);
+}
+
+TEST_F(FrmGhost, ARealDropEventInstallsAndShiftAloneOverwrites) {
+  startWith(1);
+  const QStringList files = downloads(1);
+  // The application only routes drops of a drag it runs itself, so the event goes to the widget.
+  auto drop = [&](Qt::KeyboardModifiers modifiers) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(files[0])});
+    QDropEvent e(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, modifiers);
+    static_cast<QObject*>(form->picGhostIn)->event(&e);
+  };
+  drop(Qt::NoModifier);
+  ASSERT_EQ(mdlGhost::GhostCount(), 2);
+  source.write("ghosts/d001/d001.txt", "PLG3:Pelorin-Ghost for Ver.3\nsakura=again\nunyu=u\n0-11:*\n");
+  drop(Qt::ShiftModifier | Qt::ControlModifier);
+  EXPECT_EQ(mdlGhost::GetGhost(2).SakuraName, "D1");
+  drop(Qt::ShiftModifier);
+  EXPECT_EQ(mdlGhost::GetGhost(2).SakuraName, "again");
+  // Text is no file list.
+  QMimeData text;
+  text.setText(files[0]);
+  QDropEvent e(QPointF(10, 10), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+  static_cast<QObject*>(form->picGhostIn)->event(&e);
+  EXPECT_EQ(mdlGhost::GhostCount(), 2);
 }
