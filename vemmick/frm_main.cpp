@@ -382,7 +382,8 @@ void frmMain::NewGhostCommand() {
   const QString path = mdlNewGhost::NewGhostCommand(platform::suiteFolder(), ask_);
   if (path.isEmpty()) return;
   LoadDefinition(path);
-  cmdModify_Click();
+  // Opened even when it did not load: a kept file that fails the check is what needs editing.
+  if (QFileInfo(path).isFile()) platform::openWithDesktop(path, platform::suiteFolder());
 }
 
 void frmMain::DropFiles(const QStringList& paths) {

@@ -37,7 +37,7 @@ class FrmMain : public ::testing::Test {
     platform::setSuiteFolder(home_.path());
     suiteBox::setHandler([this](const suiteBox::Request& r) {
       boxes_.push_back(r);
-      return suiteBox::Answer::Ok;
+      return answer_;
     });
     platform::setDesktopOpener([this](const QUrl& u) {
       opened_.push_back(u);
@@ -57,6 +57,7 @@ class FrmMain : public ::testing::Test {
   platform_testing::RuntimeDir runtime_;
   TempHome home_;
   std::vector<suiteBox::Request> boxes_;
+  suiteBox::Answer answer_ = suiteBox::Answer::Ok;
   std::vector<QUrl> opened_;
   std::unique_ptr<frmMain> form_;
 };
@@ -243,4 +244,17 @@ TEST_F(FrmMain, RightClickTestsTheSurfaceOnARunningGhost) {
   form_->picView_MouseDown(Qt::RightButton, 4 * 48 + 10, 10);
   ASSERT_EQ(received.size(), 2u);
   EXPECT_TRUE(platform::fromCp932(received[1]).contains(QStringLiteral("サーフィス未定義。")));
+}
+
+TEST_F(FrmMain, KeptFileThatFailsTheCheckIsStillOpened) {
+  home_.write(QStringLiteral("newPLG.txt"), QStringLiteral("my notes\n"));
+  answer_ = suiteBox::Answer::Cancel;
+  form_->setInputAsker([](const QString&, const QString&, const QString& def) -> std::optional<QString> { return def; });
+  form_->NewGhostCommand();
+  EXPECT_EQ(home_.read(QStringLiteral("newPLG.txt")), QStringLiteral("my notes\r\n"));
+  ASSERT_EQ(boxes_.size(), 2u);
+  EXPECT_EQ(boxes_[0].text, QStringLiteral("上書きになります。よろしいですか？"));
+  EXPECT_EQ(boxes_[1].title, QStringLiteral("Loading"));
+  ASSERT_EQ(opened_.size(), 1u);
+  EXPECT_EQ(opened_[0].toLocalFile(), home_.file(QStringLiteral("newPLG.txt")));
 }
