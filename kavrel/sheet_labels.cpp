@@ -31,18 +31,28 @@ std::vector<SheetLabel> SheetLabels(int ghost, int width, int height) {
 
 void DrawSheetLabels(QImage& data, const std::vector<SheetLabel>& labels) {
   if (labels.empty() || data.isNull()) return;
-  QPainter p(&data);
   QFont font(QString::fromUtf16(kGothicFont));
   font.setPixelSize(12);
   font.setStyleStrategy(QFont::NoAntialias);
+  const QFontMetrics metrics(font);
+  const int ascent = metrics.ascent();
+  QPainter p(&data);
   p.setFont(font);
-  const int ascent = QFontMetrics(font).ascent();
+  p.setPen(Qt::black);
   for (const SheetLabel& l : labels) {
-    p.setPen(Qt::white);
+    // The white text is drawn once and stamped at the eight neighbours, which costs far less
+    // than shaping the same text eight more times.
+    QImage white(metrics.horizontalAdvance(l.text) + 2, metrics.height(), QImage::Format_ARGB32_Premultiplied);
+    white.fill(Qt::transparent);
+    {
+      QPainter w(&white);
+      w.setFont(font);
+      w.setPen(Qt::white);
+      w.drawText(0, ascent, l.text);
+    }
     for (int dx = -1; dx <= 1; ++dx)
       for (int dy = -1; dy <= 1; ++dy)
-        if (dx != 0 || dy != 0) p.drawText(l.x + dx, l.y + dy + ascent, l.text);
-    p.setPen(Qt::black);
+        if (dx != 0 || dy != 0) p.drawImage(l.x + dx, l.y + dy, white);
     p.drawText(l.x, l.y + ascent, l.text);
   }
 }
