@@ -21,6 +21,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/resource.h>
 
 #include <atomic>
 #include <cstdio>
@@ -79,7 +80,13 @@ int runRelay(int argc, char** argv) {
   std::fflush(stdout);
   QSocketNotifier input(0, QSocketNotifier::Read);
   quitWithInput(input);
-  return app.exec();
+  const int code = app.exec();
+  // The processor time the relay took, for the cost of one request.
+  rusage use{};
+  ::getrusage(RUSAGE_SELF, &use);
+  std::printf("%lld\n", static_cast<long long>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) * 1000000 + use.ru_utime.tv_usec + use.ru_stime.tv_usec);
+  std::fflush(stdout);
+  return code;
 }
 
 // --- the clients ------------------------------------------------------------------------------
@@ -106,6 +113,7 @@ bool tcpRequest(int port) {
 }
 
 std::atomic<long> g_relayed{0};
+std::atomic<long> g_throughFerrund{0};
 
 void BM_RelayOnePort(benchmark::State& state) {
   for (auto _ : state) {
@@ -115,6 +123,7 @@ void BM_RelayOnePort(benchmark::State& state) {
     }
   }
   g_relayed += state.iterations();
+  g_throughFerrund += state.iterations();
   state.counters[kRateCounter] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RelayOnePort)->UseRealTime()->MinTime(2.0)->Unit(benchmark::kMicrosecond);
@@ -129,6 +138,7 @@ void BM_RelayThreePorts(benchmark::State& state) {
     }
   }
   g_relayed += state.iterations();
+  g_throughFerrund += state.iterations();
   state.counters[kRateCounter] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RelayThreePorts)->Threads(3)->UseRealTime()->MinTime(2.0)->Unit(benchmark::kMicrosecond);
@@ -192,6 +202,9 @@ int main(int argc, char** argv) {
                                                                                    : reporter.rates["BM_RelayThreePorts"];
   const double direct = reporter.rates["BM_DirectSstpToTarget"];
 
+  ::close(relay.input);
+  relay.input = -1;
+  const long long relayCpuUs = std::atoll(readLine(relay.output).c_str());
   stop(relay);
   ::close(target.input);
   target.input = -1;
@@ -203,6 +216,8 @@ int main(int argc, char** argv) {
   std::printf("\nrequests/s: relayed on one port %.0f, on three ports %.0f, Direct SSTP of the platform layer %.0f\n", one, three, direct);
   if (one > 0 && direct > 0) std::printf("relayed / direct: %.1f %% (goal: at least 50 %%)\n", 100.0 * one / direct);
   if (one > 0 && three > 0) std::printf("three ports / one port: %.2f (goal: at least 2)\n", three / one);
+  if (g_throughFerrund > 0)
+    std::printf("ferrund's processor time: %.0f us per relayed request (start-up included)\n", static_cast<double>(relayCpuUs) / g_throughFerrund);
   std::printf("the test window received %ld of %ld requests\n", received, g_relayed.load());
   for (const auto& [name, rate] : reporter.rates) std::printf("  %s: %.0f/s\n", name.c_str(), rate);
   return 0;

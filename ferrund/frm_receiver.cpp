@@ -370,14 +370,12 @@ void frmReceiver::cmdShowLog_Click() { ShowLogView(!logShown_); }
 
 void frmReceiver::AppendRelayLog(const QString& text, bool noTime) {
   const QString line = mdlRelay::LogLine(text, noTime, platform::clock().now()) + QStringLiteral("\r\n");
-  const QString next = mdlRelay::AppendedLog(log_, line);
-  if (next.size() == log_.size() + line.size()) {
-    logPending_ += line;
-  } else {
+  if (mdlRelay::AppendToLog(log_, line)) {
     logPending_.clear();
     logReset_ = true;
+  } else {
+    logPending_ += line;
   }
-  log_ = next;
   // A busy relay logs faster than a text box redraws; it catches up a moment later.
   if (!timerLogShow->isActive()) timerLogShow->start();
 }

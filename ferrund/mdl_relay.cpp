@@ -131,9 +131,13 @@ QString LogLine(const QString& text, bool noTime, const QDateTime& now) {
   return QString::number(t.hour()) + QLatin1Char(':') + QString::number(t.minute()) + QLatin1Char(' ') + text;
 }
 
-QString AppendedLog(const QString& log, const QString& line) {
-  if (log.size() + line.size() > kMaxLogChars) return line;
-  return log + line;
+bool AppendToLog(QString& log, const QString& line) {
+  if (log.size() + line.size() > kMaxLogChars) {
+    log = line;
+    return true;
+  }
+  log += line;
+  return false;
 }
 
 QString VersionLine(int major, int minor) {

@@ -99,9 +99,9 @@ TargetLabels LabelsOf(const RelayTarget* target);
 
 // "H:M " without leading zeros, unless `noTime`.
 QString LogLine(const QString& text, bool noTime, const QDateTime& now);
-// The log with `line` (which already ends in CR LF) added; only the line when the log would
-// grow beyond kMaxLogChars.
-QString AppendedLog(const QString& log, const QString& line);
+// Adds `line` (which already ends in CR LF) to the log in place; a log that would grow beyond
+// kMaxLogChars becomes the line alone, and the result says so.
+bool AppendToLog(QString& log, const QString& line);
 
 // The texts of the log lines.
 QString VersionLine(int major, int minor);

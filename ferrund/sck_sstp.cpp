@@ -25,10 +25,7 @@ SckSSTP::~SckSSTP() {
 }
 
 bool SckSSTP::Listen(quint16 port, QString* error) {
-  if (IsListening() && port_ == port) {
-    if (!Connected()) setAccepting(true);
-    return true;
-  }
+  if (IsListening() && port_ == port) return true;
   CloseListener();
   const std::vector<QHostAddress> addresses =
       bind_ ? std::vector<QHostAddress>{*bind_} : std::vector<QHostAddress>{QHostAddress(QHostAddress::LocalHost), QHostAddress(QHostAddress::LocalHostIPv6)};
@@ -57,7 +54,6 @@ bool SckSSTP::Listen(quint16 port, QString* error) {
     servers_.push_back(server);
   }
   port_ = port;
-  if (Connected()) setAccepting(false);
   return true;
 }
 
@@ -72,21 +68,14 @@ void SckSSTP::CloseListener() {
 
 bool SckSSTP::IsListening() const { return !servers_.empty(); }
 
-void SckSSTP::setAccepting(bool on) {
-  for (QTcpServer* s : servers_) {
-    if (on)
-      s->resumeAccepting();
-    else
-      s->pauseAccepting();
-  }
-  if (!on) return;
-  // A client that came while the listener was busy waits already; tell about it again.
+void SckSSTP::tellWaitingClient() {
+  // A client that came while the listener was busy is already waiting; tell about it again.
   for (QTcpServer* s : servers_) {
     if (s->hasPendingConnections()) {
       QTimer::singleShot(0, this, [this] {
         if (!Connected()) newConnection();
       });
-      break;
+      return;
     }
   }
 }
@@ -111,7 +100,6 @@ bool SckSSTP::Accept() {
     }
   }
   if (!socket) return false;
-  setAccepting(false);
   socket->setParent(this);
   conn_ = socket;
   peer_ = peerText(socket->peerAddress());
@@ -123,11 +111,13 @@ bool SckSSTP::Accept() {
     Q_EMIT Error(index_, static_cast<int>(e), socket->errorString());
   });
   // What came before the connection was taken, and a client already gone, are told now.
-  QTimer::singleShot(0, this, [this, socket] {
-    if (conn_ != socket) return;
-    if (socket->bytesAvailable() > 0) Q_EMIT DataArrival(index_, socket->bytesAvailable());
-    if (conn_ == socket && socket->state() == QAbstractSocket::UnconnectedState) Q_EMIT Close(index_);
-  });
+  if (socket->bytesAvailable() > 0 || socket->state() == QAbstractSocket::UnconnectedState) {
+    QTimer::singleShot(0, this, [this, socket] {
+      if (conn_ != socket) return;
+      if (socket->bytesAvailable() > 0) Q_EMIT DataArrival(index_, socket->bytesAvailable());
+      if (conn_ == socket && socket->state() == QAbstractSocket::UnconnectedState) Q_EMIT Close(index_);
+    });
+  }
   return true;
 }
 
@@ -155,5 +145,5 @@ void SckSSTP::CloseConnection() {
     });
     socket->disconnectFromHost();
   }
-  if (IsListening()) setAccepting(true);
+  tellWaitingClient();
 }

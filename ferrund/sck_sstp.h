@@ -3,8 +3,8 @@
 // connection at a time, read what arrives, answer, close; events for a connection request, data
 // arrival, the peer's close and errors.
 //
-// A busy listener keeps its port and lets further clients wait in the backlog instead of
-// refusing them; they are taken one after the other.
+// A busy listener keeps its port and lets further clients wait instead of refusing them; they
+// are taken one after the other.
 #include <QByteArray>
 #include <QHostAddress>
 #include <QObject>
@@ -52,7 +52,7 @@ class SckSSTP : public QObject {
 
  private:
   void newConnection();
-  void setAccepting(bool on);
+  void tellWaitingClient();
 
   int index_;
   std::optional<QHostAddress> bind_;

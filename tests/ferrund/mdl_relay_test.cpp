@@ -166,9 +166,11 @@ TEST(RelayLog, LineTexts) {
 TEST(RelayLog, AFullLogStartsAgainWithItsNewestLine) {
   const QString line = QStringLiteral("12:0 [DS]:送信不能\r\n");
   QString log;
-  while (log.size() + line.size() <= kMaxLogChars) log = AppendedLog(log, line);
+  while (log.size() + line.size() <= kMaxLogChars) EXPECT_FALSE(AppendToLog(log, line));
   EXPECT_GT(log.size(), kMaxLogChars - line.size());
-  EXPECT_EQ(AppendedLog(log, line), line);
+  EXPECT_EQ(log.count(line), log.size() / line.size());
+  EXPECT_TRUE(AppendToLog(log, line));
+  EXPECT_EQ(log, line);
 }
 
 }  // namespace
