@@ -372,6 +372,20 @@ TEST_F(Receiver, APortInUseGraysItsBoxAndIsTriedAgain) {
   EXPECT_TRUE(f.Listening(2));
 }
 
+TEST_F(Receiver, ASocketErrorIsLoggedAndOnlyAnOnBoxListensAgain) {
+  frmReceiver& f = load();
+  Q_EMIT f.sckSSTP[0]->Error(0, 7, QStringLiteral("壊れた"));
+  EXPECT_EQ(logCount(QStringLiteral("9:5 [#0]:エラー[7:壊れた]")), 1);
+  EXPECT_TRUE(f.Listening(0));
+  EXPECT_EQ(f.chkSckInfo[0]->text(), mdlRelay::ListenerCaption(0, ports_[0], true));
+  f.SetBox(1, ListenerBox::Grayed);
+  Q_EMIT f.sckSSTP[1]->Error(1, 1, QStringLiteral("x"));
+  EXPECT_FALSE(f.Listening(1));
+  EXPECT_EQ(f.chkSckInfo[1]->text(), mdlRelay::ListenerCaption(1, ports_[1], false));
+  // The listener that stayed open still serves.
+  EXPECT_EQ(request(0, "SEND SSTP/1.4\r\nScript: x\r\n\r\n"), kOk);
+}
+
 TEST_F(Receiver, FmoNameDialog) {
   startTarget(QStringLiteral("Other/../FMO"));
   frmReceiver& f = load();
