@@ -100,6 +100,8 @@ QByteArray waveFile(int ms) {
 struct Figures {
   size_t lines = 0;
   double median = 0, p95 = 0, worst = 0, earliest = 0;
+  size_t over50 = 0;
+  int worstLine = 0;
 };
 
 Figures play(const QString& song, int seconds, const QString& logPath) {
@@ -118,6 +120,7 @@ Figures play(const QString& song, int seconds, const QString& logPath) {
   log.open(QIODevice::ReadOnly);
   log.seek(logStart);
   std::vector<double> late;
+  std::vector<int> lineOf;
   for (const QByteArray& line : log.readAll().split('\n')) {
     const QList<QByteArray> parts = line.split(' ');
     if (parts.size() != 2) continue;
@@ -130,8 +133,16 @@ Figures play(const QString& song, int seconds, const QString& logPath) {
     --it;
     const double position = it->second + double(at - it->first);
     late.push_back(position - double(n) * kStepMs);
+    lineOf.push_back(n);
   }
   Figures f;
+  for (size_t i = 0; i < late.size(); ++i) {
+    if (late[i] > 50) ++f.over50;
+    if (f.worstLine == 0 || late[i] > f.worst) {
+      f.worst = late[i];
+      f.worstLine = lineOf[i];
+    }
+  }
   f.lines = late.size();
   if (late.empty()) return f;
   std::sort(late.begin(), late.end());
@@ -183,8 +194,8 @@ int main(int argc, char** argv) {
 
   const QString log = QString::fromLocal8Bit(logPath);
   const auto report = [](const char* what, const Figures& f) {
-    std::printf("%-11s lines %4zu  median %6.1f ms  p95 %6.1f ms  worst %6.1f ms  earliest %6.1f ms\n", what, f.lines, f.median, f.p95,
-                f.worst, f.earliest);
+    std::printf("%-11s lines %4zu  median %6.1f ms  p95 %6.1f ms  worst %6.1f ms (line %d)  over 50 ms: %zu  earliest %6.1f ms\n", what,
+                f.lines, f.median, f.p95, f.worst, f.worstLine, f.over50, f.earliest);
   };
   report("a-cappella", play(dir + QStringLiteral("acappella.txt"), seconds, log));
   report("audio (wav)", play(dir + QStringLiteral("audio.wav"), seconds, log));

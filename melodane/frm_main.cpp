@@ -511,8 +511,9 @@ void frmMain::sendLine(int index) {
   if (ghost.isEmpty()) ghost = text::trimBlanks(cmbGhost->currentText());
   lastGhost_ = ghost;
   if (chkCngSurface->isChecked()) script = mdlPlayer::ChangeSurface5to25(script);
-  ShowLyricsWindow();
+  // The line goes out before the window is redrawn, so drawing never delays it.
   mdlSstpClient::SendScriptRequest(script, ghost, kSender, ghost);
+  ShowLyricsWindow();
   runningText_ = chkShowSSTPDebug->isChecked() ? mdlSstpClient::LastRequestSummary()
                                                : mdlSong::ToDisplayText(script, -1, QStringLiteral("\r\n\r\n"));
   shownCount_ = 0;
