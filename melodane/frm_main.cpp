@@ -386,7 +386,7 @@ bool frmMain::LoadSong(const QString& path) {
   } else {
     SendMediaCommand(QStringLiteral("set ") + mdlPlayer::kMediaAlias + QStringLiteral(" time format milliseconds"));
     const int64_t read = mdlPlayer::MediaNumber(AliasCommand(QStringLiteral("status")) + QStringLiteral(" length"));
-    length_ = static_cast<int32_t>(std::min<int64_t>(midi_ ? read * 100 : read, INT32_MAX));
+    length_ = static_cast<int32_t>(std::min<int64_t>(midi_ ? read * mdlPlayer::kMidiTimeFactor : read, INT32_MAX));
   }
   lengthText_ = mdlPlayer::TimeText(length_);
   lblTime->setText(QStringLiteral("0:00/") + lengthText_);
@@ -481,7 +481,7 @@ void frmMain::timerMain_Timer() {
     position_ = static_cast<int32_t>(platform::clock().tickMs() - clockStart_);
   } else {
     const int64_t read = mdlPlayer::MediaNumber(AliasCommand(QStringLiteral("status")) + QStringLiteral(" position"));
-    position_ = static_cast<int32_t>(std::min<int64_t>(midi_ ? read * 100 : read, INT32_MAX));
+    position_ = static_cast<int32_t>(std::min<int64_t>(midi_ ? read * mdlPlayer::kMidiTimeFactor : read, INT32_MAX));
   }
   picTimeBar->setLineEnd(300.0 * (double(position_) + 1) / (double(length_) + 1));
   if (!seeking_) lblTime->setText(mdlPlayer::TimeText(position_) + u'/' + lengthText_);
@@ -580,7 +580,7 @@ void frmMain::seekTo(int32_t position) {
   if (aCappella_) {
     clockStart_ = platform::clock().tickMs() - static_cast<uint32_t>(position_);
   } else {
-    SendMediaCommand(mdlPlayer::SeekCommand(midi_ ? nearest(position_ / 100.0) : position_));
+    SendMediaCommand(mdlPlayer::SeekCommand(midi_ ? nearest(double(position_) / mdlPlayer::kMidiTimeFactor) : position_));
     if (timerMain->isActive()) SendMediaCommand(AliasCommand(QStringLiteral("play")));
   }
   if (lyricsLoaded_) {

@@ -10,6 +10,9 @@
 namespace mdlPlayer {
 
 inline const QString kMediaAlias = QStringLiteral("Melodane");
+// Our media layer answers milliseconds for MIDI files as for every other kind, so their
+// times are taken as they are read.
+constexpr int kMidiTimeFactor = 1;
 
 // "3:05" below an hour, "1:02:03" (last digit of the hours) from an hour on.
 QString TimeText(int64_t ms);
