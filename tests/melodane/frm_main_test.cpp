@@ -356,6 +356,39 @@ TEST_F(Player, UnplayableSongsAndMissingFilesAreHandled) {
   EXPECT_FALSE(w.Playing());
 }
 
+TEST_F(Player, DialogAndDropLoadASongOutsideThePlaylist) {
+  const QString lyrics = home.write("song.txt", kLyrics);
+  QDir().mkpath(home.path() + "music");
+  const QString dropped = home.write("music/other.txt", "[00:01]x\n");
+  frmMain w;
+  w.Form_Load();
+  QStringList seenFilters;
+  QString seenTitle, seenFolder;
+  w.chooseFile = [&](const QString& title, const QString& folder, const QStringList& filters) {
+    seenTitle = title;
+    seenFolder = folder;
+    seenFilters = filters;
+    return lyrics;
+  };
+  w.cmdFileSelect_Click();
+  EXPECT_EQ(seenTitle, QStringLiteral("再生ファイルの選択"));
+  EXPECT_EQ(seenFolder, home.path());
+  ASSERT_EQ(seenFilters.size(), 2);
+  EXPECT_TRUE(seenFilters[0].startsWith(QStringLiteral("Mediaファイル(*.mp3,*.wma) (*.mp3 *.wma *.ogg")));
+  EXPECT_EQ(seenFilters[1], QStringLiteral("伺か歌詞ファイル(*.txt)"));
+  EXPECT_EQ(w.SongPath(), lyrics);
+  EXPECT_TRUE(w.windowTitle().startsWith(QStringLiteral("□")));
+  w.cmdFileSelect_Click();  // with a lyrics file as the song, the lyrics filter comes first
+  EXPECT_EQ(seenFilters[0], QStringLiteral("伺か歌詞ファイル(*.txt)"));
+
+  EXPECT_TRUE(w.DropFiles({dropped, lyrics}));
+  EXPECT_EQ(w.SongPath(), dropped);
+  EXPECT_FALSE(w.DropFiles({home.file("none.ogg")}));
+  EXPECT_EQ(w.SongPath(), dropped);
+  w.cmdFileSelect_Click();
+  EXPECT_EQ(seenFolder, home.path() + "music/");
+}
+
 TEST_F(Player, WindowCompactAndExpanded) {
   const QString song = home.write("song.txt", kLyrics);
   frmMain w;
