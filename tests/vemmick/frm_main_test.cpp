@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QImage>
 #include <QUrl>
 #include <memory>
@@ -177,6 +179,17 @@ TEST_F(FrmMain, DropTakesExactlyOneFile) {
   EXPECT_EQ(form_->lblFileName->text(), QStringLiteral(" --- "));
   form_->DropFiles({path});
   EXPECT_EQ(form_->CurrentFile(), path);
+
+  // Real drag events anywhere on the window.
+  const QString other = home_.write(QStringLiteral("other.txt"), QString(kGood).replace(QStringLiteral("sakura=さくら"), QStringLiteral("sakura=まゆら")));
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(other)});
+  QDragEnterEvent enter(QPoint(300, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(form_.get(), &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(300, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(form_.get(), &drop);
+  EXPECT_EQ(form_->CurrentFile(), other);
 }
 
 TEST_F(FrmMain, ReloadAndModify) {
