@@ -1,13 +1,8 @@
 #include "install_drop.h"
 
-#include <QCursor>
-#include <QGuiApplication>
 #include <QMimeData>
 #include <QUrl>
 
-#include "pelorin/ghosts/fmo_publisher.h"
-#include "pelorin/playback/surface.h"
-#include "pelorin/sstp/mdl_sstp.h"
 #include "shared/ghost_def.h"
 #include "shared/ghost_list.h"
 
@@ -55,21 +50,6 @@ QString summaryOf(const mdlGhost::GhostRecord& g) {
 }
 
 }  // namespace
-
-InstallHooks DefaultHooks() {
-  InstallHooks h;
-  h.sayAsViewer = [](const QString& script) { mdlSSTP::PushOwnTalk(script); };
-  h.refreshFmo = [] { mdlFMO::RefreshFMO(); };
-  h.clearSurfaceCache = [] { mdlSurface::LoadSurfaceSheet(QString(), true); };
-  h.setBusyPointer = [](bool busy) {
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
-    if (busy)
-      QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-    else
-      QGuiApplication::restoreOverrideCursor();
-  };
-  return h;
-}
 
 InstallResult InstallDroppedGhosts(const QStringList& paths, bool overwrite, const InstallHooks& hooks) {
   InstallResult result;

@@ -13,18 +13,15 @@ namespace mdlGhostDrop {
 // More files than this in one drop install nothing.
 inline constexpr int kMaxDroppedFiles = 16;
 
-// What the installation needs from the window and the other modules. Empty members are
-// skipped; DefaultHooks() wires them to the viewer's own modules.
+// What the installation needs from the window and the other modules (the window wires them to
+// the viewer's talk queue, the FMO, the surface cache and the wait pointer). Empty members are
+// skipped.
 struct InstallHooks {
   std::function<void(const QString& script)> sayAsViewer;  // the viewer's own talk
   std::function<void()> refreshFmo;
   std::function<void()> clearSurfaceCache;
   std::function<void(bool busy)> setBusyPointer;
 };
-
-// The own talk queue, the FMO refresh, the surface cache flush and the application's wait
-// pointer.
-InstallHooks DefaultHooks();
 
 struct InstallResult {
   int installed = 0;  // ghosts installed

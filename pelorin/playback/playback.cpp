@@ -74,7 +74,7 @@ void advanceBlink() {
 QString headerFor(const QString& ghostText) {
   if (g_state.MarkerText.isEmpty()) return QStringLiteral(" Pelorin ");
   QString g = ghostText;
-  g.replace(QLatin1Char(','), QStringLiteral(" && "));
+  g.replace(QLatin1Char(','), QStringLiteral(" & "));
   return QStringLiteral(" ") + g + QStringLiteral(" - ") + g_state.MarkerText + QStringLiteral(" ");
 }
 
@@ -216,8 +216,11 @@ void MainTick() {
     case mdlPlayState::kReady:
       // A refresh the clock asked for waits for an idle moment.
       mdlFMO::PerformRequestedRefresh();
-      if (quiet && !win().ReadNextChecked()) break;
-      win().SetReadNextChecked(false);
+      if (quiet && !st.ReadNextRequested) break;
+      if (st.ReadNextRequested) {
+        st.ReadNextRequested = false;
+        win().ReadNextTaken();
+      }
       if (mdlSSTP::HasPendingScript()) {
         win().BringToTop();
         mdlPlayState::SetPlayState(mdlPlayState::kOpen);
@@ -356,7 +359,7 @@ void SstpBreak() {
   mdlBalloon::SetBold(0, false);
   st.AfterWaitLeft = 500;
   EndScript();
-  if (mdlSettings::GetSettings().BreakAndQuiet && !mdlPlayState::QuietMode()) win().SwitchQuietOn();
+  if (mdlSettings::GetSettings().BreakAndQuiet && !mdlPlayState::QuietMode()) win().QuietRequested();
 }
 
 void BalloonDoubleClick() {
@@ -511,7 +514,7 @@ TokenResult ApplyToken(const QString& tagIn, const QString& argument) {
   if (tag == QLatin1String("\\M")) {
     win().RepaintWindow();
     st.AfterWaitLeft = 2;
-    win().PopupMainMenu();
+    win().MenuRequested();
     EndScript();
     ResetPlayClock();
     return {QString(), true};
@@ -537,7 +540,7 @@ TokenResult ApplyToken(const QString& tagIn, const QString& argument) {
     return {};
   }
   if (tag == QLatin1String("\\-")) {
-    win().ShutdownViewer();
+    win().QuitRequested();
     return {QString(), true};
   }
   if (tag == QLatin1String("\\C")) {
@@ -690,19 +693,20 @@ void announcePlayCount(int32_t count) {
 
 }  // namespace
 
+void RequestReplay(bool on) { g_state.ReplayRequested = on; }
+void RequestReadNext(bool on) { g_state.ReadNextRequested = on; }
+
 void StartScript(const mdlSSTP::ScriptRequest& r) {
   auto& st = g_state;
   auto& sf = mdlSurface::State();
   const mdlSettings::SettingsRecord s = mdlSettings::GetSettings();
   if (r.Script == QLatin1String("\\e\\-\\-\\e")) {
-    win().ShutdownViewer();
+    win().QuitRequested();
     return;
   }
   ResetPlayClock();
-  if (win().PlayBackChecked())
-    win().ClearPlayBackCheck();
-  else
-    win().ResetReplayMenu();
+  win().ScriptStarting(st.ReplayRequested);
+  st.ReplayRequested = false;
   win().ShowView(false);
   win().RepaintWindow();
 

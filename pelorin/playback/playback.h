@@ -37,11 +37,12 @@ class PlaybackWindow {
   virtual void SetBoostFrame(bool) {}
   // The heartbeat pulse on the flash panel, shown and hidden again.
   virtual void Flash() {}
-  // Pops the main menu up over the balloons and returns when it is closed.
-  virtual void PopupMainMenu() {}
-  virtual void ShutdownViewer() {}
-  // Quiet mode on, exactly as the menu item does it.
-  virtual void SwitchQuietOn() {}
+  // Effects the window decides the meaning of: "\M" asks for the main menu (shown over the
+  // balloons, returning when it is closed), "\-" and the quit script end the program, a break
+  // with BreakAndQuiet asks for quiet mode as the menu item sets it.
+  virtual void MenuRequested() {}
+  virtual void QuitRequested() {}
+  virtual void QuietRequested() {}
   virtual void RememberUrl(const QString&) {}
   // Timed talks and time signals, after every main tick.
   virtual void ClockCheck() {}
@@ -49,12 +50,10 @@ class PlaybackWindow {
   // Busy pointer on the sakura surface (fast-forward) or the program's own.
   virtual void SetSurfacePointer(bool /*busy*/) {}
   virtual void SetDefaultPointers() {}
-  // The replay menu: a replay carries the check mark of its item until it starts.
-  virtual bool PlayBackChecked() const { return false; }
-  virtual void ClearPlayBackCheck() {}
-  virtual void ResetReplayMenu() {}
-  virtual bool ReadNextChecked() const { return false; }
-  virtual void SetReadNextChecked(bool) {}
+  // A script starts: `replay` when it is the replay the user asked for (RequestReplay).
+  virtual void ScriptStarting(bool /*replay*/) {}
+  // The read-next request of quiet mode was taken by a script that now plays.
+  virtual void ReadNextTaken() {}
   // Hidden after each script (the menu's choice).
   virtual bool HideAfterScript() const { return false; }
   // Hides picView and slides the window to its hidden position.
@@ -92,6 +91,9 @@ struct PlaybackRecord {
   int32_t ClientHWnd = 0;
   QString LastSender;
   int32_t PlayCount = 0;
+  // What the user asked of the engine through the window's menu.
+  bool ReplayRequested = false;
+  bool ReadNextRequested = false;
 };
 
 PlaybackRecord& State();
@@ -135,6 +137,11 @@ TokenResult ApplyToken(const QString& tag, const QString& argument);
 void StartScript(const mdlSSTP::ScriptRequest& request);
 QString ExpandScriptVariables(const mdlSSTP::ScriptRequest& request, const QString& userName);
 int FindInitialSurface(const QString& script, int side);
+
+// The next script to start is a replay from the log (its menu item shows a check until then).
+void RequestReplay(bool on);
+// In quiet mode, lets one queued script play (cleared when one starts or quiet mode changes).
+void RequestReadNext(bool on);
 
 // Double click on the sakura balloon.
 void BalloonDoubleClick();

@@ -24,7 +24,6 @@
 
 #include <algorithm>
 
-#include "pelorin/playback/playback.h"
 #include "pelorin/sstp/mdl_sstp.h"
 #include "platform/screen.h"
 #include "shared/message_box.h"
@@ -197,7 +196,6 @@ QWidget* indented(QWidget* w, QWidget* parent) {
 frmSetting::frmSetting(settingForm::Hooks hooks, QWidget* parent)
     : QWidget(parent, Qt::Dialog), hooks_(std::move(hooks)) {
   setWindowTitle(QStringLiteral(u"Pelorin／設定"));
-  if (!hooks_.playCount) hooks_.playCount = [] { return mdlPlayback::State().PlayCount; };
   if (!hooks_.warningBox) {
     hooks_.warningBox = [](const QString& text, const QString& title) { suiteBox::message(text, suiteBox::Icon::Warning, title); };
   }
@@ -732,4 +730,4 @@ void frmSetting::cmdSAdel_Click() {
   if (deleteSenderAction(senderActions_, txtSenderAct->text())) RefreshSenderActionList();
 }
 
-void frmSetting::Timer_Timer() { lblSSTPCnt->setText(playCountCaption(hooks_.playCount())); }
+void frmSetting::Timer_Timer() { lblSSTPCnt->setText(playCountCaption(hooks_.playCount ? hooks_.playCount() : 0)); }

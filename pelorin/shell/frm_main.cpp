@@ -177,6 +177,7 @@ bool frmMain::InstallEndpoint(QString* error) {
 }
 
 bool frmMain::Form_Load(mdlSettings::StartupSettings* startup, QString* error) {
+  platform::interruptPauses(false);
   mdlPlayState::SetPlayState(mdlPlayState::kStart);
   // The endpoint's handle names this window to other programs from the first FMO entry on;
   // requests are taken only once it is installed near the end.
@@ -277,6 +278,8 @@ void frmMain::SetWindowPosiston() {
 void frmMain::ShutdownViewer() {
   if (shutDown_) return;
   shutDown_ = true;
+  // A pause inside a script that is being cut off must not hold the end.
+  platform::interruptPauses(true);
   timeMainTimer->stop();
   timeTalkTimer->stop();
   saveSettings();
@@ -585,7 +588,9 @@ void frmMain::Flash() {
   picBack->hide();
 }
 
-void frmMain::PopupMainMenu() {
+void frmMain::QuitRequested() { ShutdownViewer(); }
+
+void frmMain::MenuRequested() {
   const QPoint at(picBal[0]->width() - 100, picBal[1]->mapTo(this, QPoint(0, 0)).y());
   menu->exec(mapToGlobal(at));
 }
@@ -607,15 +612,23 @@ void frmMain::SetDefaultPointers() {
   picBal[0]->unsetCursor();
 }
 
-bool frmMain::PlayBackChecked() const { return mnuPlayBack->isChecked(); }
-void frmMain::ClearPlayBackCheck() { mnuPlayBack->setChecked(false); }
+// A replay keeps its place in the log until some other script plays.
+void frmMain::ScriptStarting(bool replay) {
+  if (replay) {
+    mnuPlayBack->setChecked(false);
+    return;
+  }
+  ResetReplayMenu();
+}
+
 void frmMain::ResetReplayMenu() {
   replayCount_ = 0;
   mnuPlayBack->setChecked(false);
   mnuPlayBack->setText(QStringLiteral(u"プレイバック"));
+  mdlPlayback::RequestReplay(false);
 }
-bool frmMain::ReadNextChecked() const { return mnuReadNextItem->isChecked(); }
-void frmMain::SetReadNextChecked(bool on) { mnuReadNextItem->setChecked(on); }
+
+void frmMain::ReadNextTaken() { mnuReadNextItem->setChecked(false); }
 bool frmMain::HideAfterScript() const { return record_->Hideing; }
 
 void frmMain::HideWindow(bool animate) {

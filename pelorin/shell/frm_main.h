@@ -44,7 +44,8 @@ class frmMain : public QWidget, public mdlPlayback::PlaybackWindow {
   void DilectQuiet(bool quiet);
 
   // The end of the run: endpoint, FMO entries and settings, in that order.
-  void ShutdownViewer() override;
+  void ShutdownViewer();
+  bool IsShutDown() const { return shutDown_; }
 
   // The design and the window's place.
   void ApplyDesign();
@@ -183,16 +184,14 @@ class frmMain : public QWidget, public mdlPlayback::PlaybackWindow {
   void SetQuietCaption(int queueCount) override;
   void SetBoostFrame(bool on) override;
   void Flash() override;
-  void PopupMainMenu() override;
-  void SwitchQuietOn() override;
+  void MenuRequested() override;
+  void QuitRequested() override;
+  void QuietRequested() override;
   void SetTalkTimer(bool on) override;
   void SetSurfacePointer(bool busy) override;
   void SetDefaultPointers() override;
-  bool PlayBackChecked() const override;
-  void ClearPlayBackCheck() override;
-  void ResetReplayMenu() override;
-  bool ReadNextChecked() const override;
-  void SetReadNextChecked(bool on) override;
+  void ScriptStarting(bool replay) override;
+  void ReadNextTaken() override;
   bool HideAfterScript() const override;
   void HideWindow(bool animate) override;
   QColor SideTextColor(int side) const override;
@@ -236,6 +235,8 @@ class frmMain : public QWidget, public mdlPlayback::PlaybackWindow {
   frmSelGhost* selGhostDialog_ = nullptr;
   frmSetting* settingDialog_ = nullptr;
   int replayCount_ = 0;
+  // The replay item back to its first entry, unchecked.
+  void ResetReplayMenu();
   int fmoUpdates_ = 0;
   QPoint dragOffset_;
   bool dragging_ = false;

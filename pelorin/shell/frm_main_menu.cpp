@@ -224,11 +224,13 @@ void frmMain::mnuPlayBack_Click() {
     ++replayCount_;
     mnuPlayBack->setText(mdlMenuTexts::ReplayCaption(replayCount_ + 1));
     mnuPlayBack->setChecked(true);
+    mdlPlayback::RequestReplay(true);
   } else {
     mdlSSTP::PushOwnTalk(QString::fromUtf16(mdlMenuTexts::kNoReplayTalk));
     replayCount_ = 0;
     mnuPlayBack->setText(QString::fromUtf16(mdlMenuTexts::kPlayBackCaption));
     mnuPlayBack->setChecked(false);
+    mdlPlayback::RequestReplay(false);
   }
 }
 
@@ -243,7 +245,10 @@ void frmMain::mnuURL_Click(int index) { mdlLinks::mnuURL_Click(urlMenu_, index);
 
 void frmMain::RememberUrl(const QString& address) { mdlLinks::RememberUrl(urlMenu_, address, mdlSurface::State().GhostText); }
 
-void frmMain::mnuReadNextItem_Click() { mnuReadNextItem->setChecked(true); }
+void frmMain::mnuReadNextItem_Click() {
+  mnuReadNextItem->setChecked(true);
+  mdlPlayback::RequestReadNext(true);
+}
 
 void frmMain::mnuLog_Click() { logWin::ShowLogWindow(this); }
 
@@ -336,6 +341,7 @@ void frmMain::mnuCallDialog_Click() {
   if (!settingDialog_) {
     settingForm::Hooks hooks;
     hooks.reloadTalkmode = [](int16_t mode) { mdlShiori::SetTalkmode(mode); };
+    hooks.playCount = [] { return mdlPlayback::State().PlayCount; };
     settingDialog_ = new frmSetting(std::move(hooks), this);
     settingDialog_->setWindowFlag(Qt::Dialog);
   }
@@ -358,9 +364,10 @@ void frmMain::mnuQuiet_Click() {
   mnuSendFromClipB->setVisible(!on);
   mnuReadNextItem->setVisible(on);
   mnuReadNextItem->setChecked(false);
+  mdlPlayback::RequestReadNext(false);
 }
 
-void frmMain::SwitchQuietOn() {
+void frmMain::QuietRequested() {
   if (!mdlPlayState::QuietMode()) mnuQuiet_Click();
 }
 
@@ -374,7 +381,7 @@ void frmMain::mnuEnd_Click() {
     mdlPlayback::EndScript();
   }
   if (mdlPlayState::QuietMode()) mnuQuiet_Click();
-  mdlSSTP::PushOwnTalk(mdlClockCheck::ClosingTalkNow());
+  mdlSSTP::PushOwnTalk(mdlClockCheck::ClosingTalkNow(mdlPlayback::State().PlayCount));
   mdlSSTP::SetRefuseSstp(true);
 }
 
@@ -472,7 +479,17 @@ void frmMain::dropEvent(QDropEvent* e) {
   const auto files = mdlGhostDrop::DroppedFiles(e->mimeData());
   if (!files) return;
   e->acceptProposedAction();
-  mdlGhostDrop::InstallDroppedGhosts(*files, e->modifiers() & Qt::ShiftModifier, mdlGhostDrop::DefaultHooks());
+  mdlGhostDrop::InstallHooks hooks;
+  hooks.sayAsViewer = [](const QString& script) { mdlSSTP::PushOwnTalk(script); };
+  hooks.refreshFmo = [] { mdlFMO::RefreshFMO(); };
+  hooks.clearSurfaceCache = [] { mdlSurface::LoadSurfaceSheet(QString(), true); };
+  hooks.setBusyPointer = [](bool busy) {
+    if (busy)
+      QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    else
+      QGuiApplication::restoreOverrideCursor();
+  };
+  mdlGhostDrop::InstallDroppedGhosts(*files, e->modifiers() & Qt::ShiftModifier, hooks);
 }
 
 // --- tray ------------------------------------------------------------------------------------

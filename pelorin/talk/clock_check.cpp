@@ -122,9 +122,9 @@ void ClockCheck() {
   }
 }
 
-QString ClosingTalkNow() {
+QString ClosingTalkNow(int32_t playCount) {
   const ClockState& s = mod().state;
-  return mdlShiori::ClosingTalk(s.CurrentHour, s.UptimeMinutes);
+  return mdlShiori::ClosingTalk(s.CurrentHour, s.UptimeMinutes, playCount);
 }
 
 void ResetClock() {

@@ -47,7 +47,7 @@ void QueueBootTalk(int32_t hoursSinceSave);
 void ClockCheck();
 
 // The farewell for the current hour and uptime.
-QString ClosingTalkNow();
+QString ClosingTalkNow(int32_t playCount);
 
 // The state and hooks as before start-up (tests).
 void ResetClock();

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <random>
 
-#include "pelorin/playback/playback.h"
 #include "platform/clock.h"
 #include "shared/text.h"
 
@@ -203,10 +202,6 @@ QString BootTalk(int16_t hour, int32_t hoursSinceSave) {
     talk = PickTalkCandidate();
   }
   return talk;
-}
-
-QString ClosingTalk(int16_t hour, int32_t uptimeMinutes) {
-  return ClosingTalk(hour, uptimeMinutes, mdlPlayback::State().PlayCount);
 }
 
 QString ClosingTalk(int16_t hour, int32_t uptimeMinutes, int32_t playCount) {

@@ -36,8 +36,7 @@ int16_t Talkmode();
 
 QString FirstBootTalk();
 QString BootTalk(int16_t hour, int32_t hoursSinceSave);
-// Ends with the quit tag. The play count is that of the playback unless given.
-QString ClosingTalk(int16_t hour, int32_t uptimeMinutes);
+// Ends with the quit tag; `playCount` is how many scripts were played in this run.
 QString ClosingTalk(int16_t hour, int32_t uptimeMinutes, int32_t playCount);
 QString HourTalk(int16_t hour);
 QString PreHourTalk(int16_t hour);

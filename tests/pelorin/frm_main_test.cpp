@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFileInfo>
 
+#include "pelorin/settings/frm_setting.h"
 #include "pelorin/log/log_buf.h"
 #include "pelorin/playback/balloon.h"
 #include "pelorin/playback/play_state.h"
@@ -255,3 +256,14 @@ TEST_F(MainWindow, RequestsThroughTheEndpointReachTheLogAndPlay) {
 }
 
 }  // namespace
+
+// The settings dialog counts what the playback of this window has played.
+TEST_F(MainWindow, SettingsDialogShowsThePlaybackCount) {
+  window->mnuCallDialog_Click();
+  auto* dialog = window->findChild<frmSetting*>();
+  ASSERT_NE(dialog, nullptr);
+  mdlPlayback::State().PlayCount = 7;
+  dialog->Timer_Timer();
+  EXPECT_EQ(dialog->lblSSTPCnt->text(), QStringLiteral(u"再生したSSTP数： 7."));
+  dialog->close();
+}

@@ -643,12 +643,6 @@ TEST_F(SettingDialog, PlayCountIsShownWhileLoaded) {
   EXPECT_TRUE(f.Timer->isActive());
   f.close();
   EXPECT_FALSE(f.Timer->isActive());
-
-  // Without a hook the playback's own count is shown.
-  frmSetting plain;
-  mdlPlayback::State().PlayCount = 7;
-  plain.show();
-  EXPECT_EQ(plain.lblSSTPCnt->text(), "再生したSSTP数： 7.");
 }
 
 TEST_F(SettingDialog, HiddenDialogKeepsItsWorkingCopyUntilClosedByItsFrame) {

@@ -29,14 +29,13 @@ class FakeWindow : public mdlPlayback::PlaybackWindow {
   void SetQuietCaption(int n) override { quietCount = n; }
   void SetBoostFrame(bool on) override { boostFrames.push_back(on); }
   void Flash() override { ++flashes; }
-  void ShutdownViewer() override { ++shutdowns; }
-  void SwitchQuietOn() override {
+  void QuitRequested() override { ++shutdowns; }
+  void QuietRequested() override {
     ++quietSwitches;
     mdlPlayState::SetQuietMode(true);
   }
   void RememberUrl(const QString& u) override { urls.push_back(u); }
-  bool ReadNextChecked() const override { return readNext; }
-  void SetReadNextChecked(bool on) override { readNext = on; }
+  void ReadNextTaken() override { ++readNextTaken; }
   bool HideAfterScript() const override { return hideAfter; }
   void HideWindow(bool) override { ++hides; }
   bool ActiveDesignOn() const override { return active; }
@@ -44,17 +43,16 @@ class FakeWindow : public mdlPlayback::PlaybackWindow {
     active = on;
     designSwitches.push_back(on);
   }
-  void PopupMainMenu() override { ++menus; }
+  void MenuRequested() override { ++menus; }
 
   bool hidden = true;
-  bool readNext = false;
   bool hideAfter = false;
   bool active = false;
   QString header, tooltip, footer;
   int quietCount = -1;
   std::vector<bool> boostFrames, designSwitches;
   std::vector<QString> urls;
-  int flashes = 0, shutdowns = 0, quietSwitches = 0, hides = 0, menus = 0;
+  int flashes = 0, shutdowns = 0, quietSwitches = 0, hides = 0, menus = 0, readNextTaken = 0;
 };
 
 class Playback : public playback_testing::PlaybackFixture {
@@ -289,9 +287,11 @@ TEST_F(Playback, QuietModeHoldsTheQueueUntilTheUserAsks) {
   run(400);
   EXPECT_EQ(mdlPlayState::PlayState(), mdlPlayState::kReady);
   EXPECT_TRUE(mdlSSTP::HasPendingScript());
-  window.readNext = true;
+  EXPECT_EQ(window.readNextTaken, 0);
+  mdlPlayback::RequestReadNext(true);
   ASSERT_TRUE(runUntil(mdlPlayState::kRun, 200));
-  EXPECT_FALSE(window.readNext);
+  EXPECT_EQ(window.readNextTaken, 1);
+  EXPECT_FALSE(State().ReadNextRequested);
   // Every script ends in CLOSE and back to READY.
   ASSERT_TRUE(runUntil(mdlPlayState::kClose));
   ASSERT_TRUE(runUntil(mdlPlayState::kReady, 100));
@@ -460,7 +460,7 @@ TEST_F(Playback, StartScriptPreparesTheWindow) {
   r.ScriptBytes = 1234;
   r.RecvTime = QStringLiteral("2024/12/03-7:05:09");
   mdlPlayback::StartScript(r);
-  EXPECT_EQ(window.header, QStringLiteral(u" さくら && うにゅう - Btl.：1.2 "));
+  EXPECT_EQ(window.header, QStringLiteral(u" さくら & うにゅう - Btl.：1.2 "));
   EXPECT_EQ(window.tooltip, QStringLiteral(u" さくら ＆ うにゅう - ボトル - 1234Byte"));
   EXPECT_EQ(mdlSurface::State().Surface[1], 11);
   EXPECT_EQ(mdlSurface::State().Surface[0], 0);
@@ -552,7 +552,7 @@ TEST_F(Playback, GhostChangeShowsAnotherGhost) {
   EXPECT_TRUE(window.hidden);
   EXPECT_EQ(mdlSurface::State().CurrentGhost, 2);
   EXPECT_GT(mdlSurface::State().SurfaceSlot, 0);
-  EXPECT_EQ(window.header, QStringLiteral(u" 霧島キリ && ぽこ - Btl. "));
+  EXPECT_EQ(window.header, QStringLiteral(u" 霧島キリ & ぽこ - Btl. "));
   // A name the table does not know falls back to the primary ghost, then to none.
   mdlSettings::SetMainGhost(QStringLiteral(u"もち子,だいふく"));
   mdlPlayback::ApplyToken(QStringLiteral("\\G"), QStringLiteral(u"だれか"));
