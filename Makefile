@@ -12,7 +12,7 @@ PACKAGES = g++ cmake make pkg-config ccache \
 
 # What the tests use besides the build: a browser for the link pages, the audio pipeline, a
 # private session bus, an X server for the desktop tests, the desktop-entry checkers.
-TEST_PACKAGES = chromium dbus xvfb xauth \
+TEST_PACKAGES = chromium dbus xvfb xauth x11-utils \
 	gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly \
 	desktop-file-utils appstream
 

@@ -21,9 +21,17 @@ uint32_t SystemClock::tickMs() {
 
 QDateTime SystemClock::now() { return QDateTime::currentDateTime(); }
 
+namespace {
+bool g_interrupted = false;
+}  // namespace
+
+void interruptPauses(bool on) { g_interrupted = on; }
+bool pausesInterrupted() { return g_interrupted; }
+
 void SystemClock::pause(uint32_t ms) {
   const uint32_t start = tickMs();
   for (;;) {
+    if (g_interrupted) break;
     if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents);
     const uint32_t elapsed = tickMs() - start;
     if (elapsed >= ms) break;

@@ -42,6 +42,9 @@ class ManualClock final : public Clock {
 };
 
 Clock& clock();
+// Once the program ends, blocking pauses return at once: nothing they wait for will be drawn.
+void interruptPauses(bool on);
+bool pausesInterrupted();
 // nullptr restores the system clock.
 void setClock(Clock* c);
 

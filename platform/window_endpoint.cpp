@@ -59,10 +59,18 @@ struct Incoming {
   NotifierPtr notifier;
 };
 
+// A send whose target did not reply while the sender could wait: its reply (if it comes) is
+// read in the background until the usual limit has passed.
+struct Lingering {
+  UniqueFd fd;
+  NotifierPtr notifier;
+};
+
 struct Hub {
   pid_t pid = 0;
   std::map<WindowHandle, Endpoint> endpoints;
   std::map<uint64_t, Incoming> incoming;  // keyed by arrival, so handled in order
+  std::map<uint64_t, Lingering> lingering;
   uint64_t nextSeq = 1;
   int nextK = 1;
   QTimer* deadlineTimer = nullptr;
@@ -88,8 +96,13 @@ Hub& hub() {
       (void)in.notifier.release();
       in.fd.reset();
     }
+    for (auto& [seq, l] : h->lingering) {
+      (void)l.notifier.release();
+      l.fd.reset();
+    }
     h->endpoints.clear();
     h->incoming.clear();
+    h->lingering.clear();
     h->deadlineTimer = nullptr;
     h->cleanupRegistered = false;
     h->pid = pid;
@@ -251,6 +264,25 @@ void writeReply(int fd, int64_t result) {
   }
 }
 
+bool anyComplete() {
+  const Hub& h = hub();
+  return std::any_of(h.incoming.begin(), h.incoming.end(), [](const auto& e) { return e.second.complete; });
+}
+
+// Keeps a connection whose reply is still due, without holding the sender, until the reply
+// arrives, the target lets go, or `deadline` passes.
+void linger(UniqueFd fd, int64_t deadline) {
+  if (!hasEventLoop()) return;
+  Hub& h = hub();
+  const uint64_t seq = h.nextSeq++;
+  Lingering& l = h.lingering[seq];
+  auto* n = new QSocketNotifier(fd.get(), QSocketNotifier::Read);
+  QObject::connect(n, &QSocketNotifier::activated, [seq] { hub().lingering.erase(seq); });
+  l.notifier.reset(n);
+  l.fd = std::move(fd);
+  QTimer::singleShot(static_cast<int>(std::clamp<int64_t>(deadline - monotonicMs(), 0, INT_MAX)), n, [seq] { hub().lingering.erase(seq); });
+}
+
 // Hands every complete request to its window's handler, oldest first. Handlers may send
 // messages themselves; the nested waits then hand on what arrives meanwhile.
 void dispatchReady() {
@@ -294,6 +326,7 @@ void closeAllEndpoints() {
   for (const auto& [handle, ep] : h.endpoints) open.push_back(handle);
   for (WindowHandle handle : open) closeWindowEndpoint(handle);
   h.incoming.clear();
+  h.lingering.clear();
   delete h.deadlineTimer;
   h.deadlineTimer = nullptr;
   h.cleanupRegistered = false;
@@ -305,6 +338,8 @@ void closeAllEndpoints() {
 // process's own endpoints are read and handled, as a window keeps receiving sent messages
 // while its own send waits. True when `fd` became ready (its own work comes first).
 bool waitServing(int fd, short events, int64_t wakeAt) {
+  // Requests that were already whole when this wait began are handled now, not after it.
+  if (anyComplete()) dispatchReady();
   Hub& h = hub();
   enum class Who { Target, Listener, Connection };
   std::vector<pollfd> fds;
@@ -362,13 +397,16 @@ QByteArray endpointPath(WindowHandle target) {
 }
 
 // Connects to `target`, writes `frame` and, when `awaitReply`, reads the reply frame; all
-// within `timeoutMs`. Nothing on any failure.
-std::optional<int64_t> transfer(WindowHandle target, const QByteArray& frame, bool awaitReply, int timeoutMs) {
+// within `timeoutMs`. Nothing on any failure. With `holdMs` of 0 or more the caller is held at
+// most that long; a reply still due then is left to arrive in the background.
+std::optional<int64_t> transfer(WindowHandle target, const QByteArray& frame, bool awaitReply, int timeoutMs, int holdMs = -1) {
   if (target <= 0) return std::nullopt;
   const QByteArray path = endpointPath(target);
   sockaddr_un addr{};
   if (!fillAddress(addr, path)) return std::nullopt;
-  const int64_t deadline = monotonicMs() + (timeoutMs < 0 ? g_sendTimeoutMs : timeoutMs);
+  const int64_t start = monotonicMs();
+  const int64_t limit = start + (timeoutMs < 0 ? g_sendTimeoutMs : timeoutMs);
+  const int64_t deadline = holdMs >= 0 ? std::min(limit, start + holdMs) : limit;
   UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
   if (!fd.valid()) return std::nullopt;
 
@@ -407,7 +445,10 @@ std::optional<int64_t> transfer(WindowHandle target, const QByteArray& frame, bo
   bool readable = false;  // the reply cannot be there yet: wait before the first read
   while (got < kReplyFrameSize) {
     if (!readable) {
-      if (monotonicMs() >= deadline) return std::nullopt;
+      if (monotonicMs() >= deadline) {
+        if (deadline < limit) linger(std::move(fd), limit);
+        return std::nullopt;
+      }
       readable = waitServing(fd.get(), POLLIN, deadline);
       continue;
     }
@@ -574,6 +615,12 @@ int broadcastRegisteredMessage(WindowHandle sender, const QString& name, int32_t
 std::optional<int64_t> sendCopyData(WindowHandle target, WindowHandle sender, uint32_t dwData, const QByteArray& bytes, int timeoutMs) {
   return sendWindowMessage(target, copyDataMessage(sender, dwData, bytes), timeoutMs);
 }
+
+std::optional<int64_t> sendCopyDataHolding(WindowHandle target, WindowHandle sender, uint32_t dwData, const QByteArray& bytes, int holdMs) {
+  return transfer(target, encodeRequestFrame(copyDataMessage(sender, dwData, bytes)), true, -1, std::max(holdMs, 0));
+}
+
+int lingeringSends() { return static_cast<int>(hub().lingering.size()); }
 
 void setMessageLimits(int sendTimeoutMs, int frameTimeLimitMs) {
   g_sendTimeoutMs = sendTimeoutMs > 0 ? sendTimeoutMs : kSendTimeoutMs;

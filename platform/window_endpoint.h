@@ -43,6 +43,15 @@ int broadcastRegisteredMessage(WindowHandle sender, const QString& name, int32_t
 
 std::optional<int64_t> sendCopyData(WindowHandle target, WindowHandle sender, uint32_t dwData, const QByteArray& bytes, int timeoutMs = -1);
 
+// A copy-data send that holds this thread at most `holdMs`: a target that has not replied by
+// then keeps its connection for the rest of the usual limit in the background, so a client that
+// never answers cannot stall the sender. Nothing when the target is missing, refuses or has not
+// replied within `holdMs`.
+std::optional<int64_t> sendCopyDataHolding(WindowHandle target, WindowHandle sender, uint32_t dwData, const QByteArray& bytes,
+                                           int holdMs);
+// Sends of that kind whose reply is still awaited in the background.
+int lingeringSends();
+
 // Tests shorten the waits; values of 0 or less restore the standard limits.
 void setMessageLimits(int sendTimeoutMs, int frameTimeLimitMs);
 

@@ -1,6 +1,7 @@
 #include "app_start.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QMessageBox>
 
 #include <cstdio>
@@ -16,6 +17,7 @@ namespace suiteApp {
 namespace {
 
 std::function<void()> g_terminate;
+bool g_terminationRequested = false;
 
 QMessageBox::Icon toIcon(suiteBox::Icon icon) {
   switch (icon) {
@@ -60,10 +62,18 @@ suiteBox::Answer showDialog(const suiteBox::Request& r) {
 }
 
 void terminate() {
+  g_terminationRequested = true;
   suiteBox::setEnding(true);
-  // A box open at this moment would keep its nested loop running: close it first.
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) box->reject();
+  // Open menus, boxes and dialogs run loops of their own that would keep the end waiting.
+  for (int i = 0; i < 16 && QApplication::activePopupWidget(); ++i) QApplication::activePopupWidget()->close();
+  for (int i = 0; i < 16; ++i) {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) break;
+    if (auto* dialog = qobject_cast<QDialog*>(modal))
+      dialog->reject();
+    else
+      modal->close();
+  }
   if (g_terminate) g_terminate();
   else QCoreApplication::quit();
 }
@@ -123,6 +133,7 @@ ParseResult parseArguments(const ProgramInfo& info, const QStringList& arguments
 }
 
 void onTerminate(std::function<void()> handler) { g_terminate = std::move(handler); }
+bool terminationRequested() { return g_terminationRequested; }
 
 int run(int& argc, char** argv, const ProgramInfo& info, const Body& body) {
   QStringList arguments;

@@ -51,8 +51,10 @@ ParseResult parseArguments(const ProgramInfo& info, const QStringList& arguments
 QString usageText(const ProgramInfo& info);
 
 // What the program does at a termination signal (SIGTERM, SIGINT, SIGHUP); by default the
-// event loop ends. Boxes are no longer shown once it was called.
+// event loop ends. Boxes are no longer shown once a signal came, and open ones are closed.
 void onTerminate(std::function<void()> handler);
+// A termination signal has come.
+bool terminationRequested();
 
 using Body = std::function<int(QApplication& app, const Arguments& args)>;
 // Parses the command line (usage and exit 0 for --help, exit 2 for a wrong one), creates the

@@ -3,6 +3,7 @@
 #include "platform/codepage.h"
 #include "platform/fmo_block.h"
 #include "platform/named_mutex.h"
+#include "platform/runtime_folder.h"
 #include "platform/window_endpoint.h"
 #include "shared/fmo_text.h"
 #include "shared/text.h"
@@ -23,6 +24,8 @@ struct State {
   std::array<FMOEntry, kMaxFMOEntries + 1> entries;  // slot 0 is never used
   int16_t count = 0;
   QString summary;
+  FMORead lastRead = FMORead::NoBlock;
+  QString lastReadError;
 };
 
 State& state() {
@@ -32,14 +35,20 @@ State& state() {
 
 // Only a lock held by someone else for the whole wait stops the read; a mutex that cannot be
 // made at all is no reason to give up on a block that can be opened.
-bool copyBlockText(const QString& name, QString& out) {
+FMORead copyBlockText(const QString& name, QString& out) {
   out.clear();
+  state().lastReadError.clear();
+  const platform::RuntimeFolder folder = platform::openRuntimeFolder();
+  if (!folder.ok()) {
+    state().lastReadError = folder.error;
+    return FMORead::Unusable;
+  }
   const platform::NamedMutex lock = platform::NamedMutex::lock(platform::fmoMutexName(name), platform::kMutexWaitMs);
-  if (lock.state() == platform::MutexState::Busy) return false;
+  if (lock.state() == platform::MutexState::Busy) return FMORead::Busy;
   const std::optional<QByteArray> block = platform::readFmoBlock(name);
-  if (!block) return false;
+  if (!block) return FMORead::NoBlock;
   out = fmoText::textOfBlock(QByteArrayView(*block).sliced(std::min(fmoText::kSizeFieldBytes, block->size())));
-  return true;
+  return FMORead::Found;
 }
 
 QString pairOf(const FMOEntry& e) { return e.Name + QLatin1Char(',') + e.KeroName; }
@@ -77,12 +86,17 @@ bool ReadFMOEntries() {
   s.count = 0;
   const QString name = s.fmoName.isEmpty() ? QString::fromUtf16(fmoText::kDefaultFMOName) : s.fmoName;
   QString text;
-  if (!copyBlockText(name, text)) return false;
+  s.lastRead = copyBlockText(name, text);
+  if (s.lastRead != FMORead::Found) return false;
 
   const std::vector<FMOEntry> found = fmoText::readEntries(text, s.options.fmoLinesRead, kMaxFMOEntries, Qt::CaseSensitive);
   for (const FMOEntry& e : found) s.entries[++s.count] = e;
+  if (s.count == 0) s.lastRead = FMORead::NoEntries;
   return s.count >= 1;
 }
+
+FMORead LastFMORead() { return state().lastRead; }
+QString LastFMOReadError() { return state().lastReadError; }
 
 int16_t GetFMOEntryCount() { return state().count; }
 

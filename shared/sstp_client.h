@@ -35,6 +35,17 @@ int32_t ClientWindow();
 // The block to read; empty means "Sakura". Stored unchanged.
 void SetClientFMOName(const QString& name);
 
+// What the last ReadFMOEntries met.
+enum class FMORead {
+  Found,      // at least one entry
+  NoEntries,  // the block is there but announces nobody
+  NoBlock,    // no mascot program keeps the block
+  Busy,       // another program held the block's mutex for the whole wait
+  Unusable,   // the runtime folder or the block cannot be used (LastFMOReadError says why)
+};
+FMORead LastFMORead();
+QString LastFMOReadError();
+
 // Reads the block again; true when at least one entry was found. The list always describes
 // the last read (empty after a failed one).
 bool ReadFMOEntries();

@@ -47,7 +47,7 @@ int64_t passOn(const platform::WindowMessage& m) {
 
 void sendResponse(int32_t hwnd, const QString& text) {
   if (hwnd == 0) return;
-  platform::sendCopyData(hwnd, st().hooked, mdlSSTP::kSstpDwData, mdlSSTP::ResponseBytes(text));
+  platform::sendCopyDataHolding(hwnd, st().hooked, mdlSSTP::kSstpDwData, mdlSSTP::ResponseBytes(text), kResponseHoldMs);
 }
 
 }  // namespace sstpWindow

@@ -20,6 +20,10 @@ void reset();
 // Hands a message to the window's own procedure; without one copy data is taken (1).
 int64_t passOn(const platform::WindowMessage& m);
 
+// A client that does not take its response in this time costs the window no more: the rest of
+// the delivery goes on in the background.
+inline constexpr int kResponseHoldMs = 100;
+
 // Completes `text` (CR LF, NUL), encodes it in code page 932 and sends it as copy data 9801
 // from the hooked window to `hwnd` (nothing for 0).
 void sendResponse(int32_t hwnd, const QString& text);

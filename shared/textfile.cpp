@@ -1,17 +1,27 @@
 #include "textfile.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QSaveFile>
 
 #include "platform/codepage.h"
+
+#include <cstdio>
 
 namespace text {
 
 std::optional<QString> readTextFile(const QString& path) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-  const QByteArray bytes = f.readAll();
+  // Read one byte past the limit: the size a special file reports cannot be trusted.
+  const QByteArray bytes = f.read(kMaxTextFileBytes + 1);
   if (f.error() != QFileDevice::NoError) return std::nullopt;
+  if (bytes.size() > kMaxTextFileBytes) {
+    std::fprintf(stderr, "%s: %s is larger than %lld bytes and is not read\n", qPrintable(QCoreApplication::applicationName()),
+                 qPrintable(QDir::toNativeSeparators(path)), static_cast<long long>(kMaxTextFileBytes));
+    return std::nullopt;
+  }
   return platform::fromCp932(bytes);
 }
 

@@ -6,7 +6,12 @@
 
 namespace text {
 
-// The whole file decoded from code page 932; nothing when it cannot be opened.
+// No text file of the suite comes near this; a larger one is taken for unreadable, so that a
+// stray or hostile file cannot take the memory of the program.
+inline constexpr qsizetype kMaxTextFileBytes = 4 * 1024 * 1024;
+
+// The whole file decoded from code page 932; nothing when it cannot be opened or is larger than
+// kMaxTextFileBytes (which standard error then says).
 std::optional<QString> readTextFile(const QString& path);
 
 // Writes `content` encoded in code page 932 to a temporary file beside `path` that then

@@ -1,6 +1,7 @@
 #include "sstp_send.h"
 
 #include "platform/codepage.h"
+#include "platform/named_mutex.h"
 #include "platform/window_endpoint.h"
 #include "shared/sstp_client.h"
 
@@ -174,7 +175,19 @@ bool readEntries(const Options& o) {
   return mdlSstpClient::ReadFMOEntries();
 }
 
+// Why no target was found, as it happened; empty when it has been said already.
 QString noEntriesMessage(const Options& o) {
+  switch (mdlSstpClient::LastFMORead()) {
+    case mdlSstpClient::FMORead::Busy:
+      return QStringLiteral("the FMO block \"%1\" stayed locked by another program for %2 ms").arg(o.fmo).arg(platform::kMutexWaitMs);
+    case mdlSstpClient::FMORead::Unusable:
+      return QString();  // the runtime folder's refusal was already written
+    case mdlSstpClient::FMORead::NoBlock:
+      return QStringLiteral("no mascot program keeps the FMO block \"%1\"").arg(o.fmo);
+    case mdlSstpClient::FMORead::NoEntries:
+    case mdlSstpClient::FMORead::Found:
+      break;
+  }
   return QStringLiteral("no mascot program announces itself in the FMO block \"%1\"").arg(o.fmo);
 }
 
@@ -182,7 +195,8 @@ QString noEntriesMessage(const Options& o) {
 int32_t chooseTarget(const Options& o, QIODevice& err) {
   if (o.hwnd != 0) return o.hwnd;
   if (!readEntries(o)) {
-    fail(err, noEntriesMessage(o) + QStringLiteral("; nothing was sent"));
+    const QString why = noEntriesMessage(o);
+    fail(err, why.isEmpty() ? QStringLiteral("nothing was sent") : why + QStringLiteral("; nothing was sent"));
     return 0;
   }
   int chosen = 1;
@@ -207,7 +221,10 @@ int32_t chooseTarget(const Options& o, QIODevice& err) {
 // --- the three ways ----------------------------------------------------------------------------
 
 int listEntries(const Options& o, QIODevice& out, QIODevice& err) {
-  if (!readEntries(o)) return fail(err, noEntriesMessage(o));
+  if (!readEntries(o)) {
+    const QString why = noEntriesMessage(o);
+    return why.isEmpty() ? kExitFailure : fail(err, why);
+  }
   for (int i = 1; i <= mdlSstpClient::GetFMOEntryCount(); ++i) {
     const mdlSstpClient::FMOEntry e = mdlSstpClient::GetFMOEntry(i);
     say(out, e.Id + QLatin1Char('\t') + QString::number(e.HWnd) + QLatin1Char('\t') + e.Name + QLatin1Char('\t') + e.KeroName +

@@ -2,6 +2,7 @@
 
 #include <QtEndian>
 
+#include <cstdio>
 #include <memory>
 
 #include "pelorin/settings/settings.h"
@@ -54,6 +55,7 @@ struct State {
   std::vector<FMOEntry> foreign;
   // Nothing has failed before the first refresh, so the clock has nothing to retry.
   bool lastRefreshOk = true;
+  bool mutexFailureShown = false;
   bool refreshRequested = false;
   int reportCount = 0;
   platform::NamedMutex sakuraMutex;
@@ -162,7 +164,18 @@ bool LockFMO(const QString& name) {
     if (m->name == name) return true;
   if (static_cast<int>(s.mutexes.size()) >= kMaxHeldMutexes) return false;
   platform::NamedMutex m = platform::NamedMutex::lock(platform::fmoMutexName(name), platform::kMutexWaitMs);
+  if (m.state() == platform::MutexState::Failed) {
+    // A lock file that cannot be used (a folder, a FIFO, a link) keeps every publication out;
+    // say so once, as a block that cannot be made is reported, until a lock works again.
+    if (!s.mutexFailureShown) {
+      s.mutexFailureShown = true;
+      std::fprintf(stderr, "%s: %s\n", qPrintable(kTitle), qPrintable(m.error()));
+      showBox(kCannotCreate);
+    }
+    return false;
+  }
   if (!m.isLocked()) return false;
+  s.mutexFailureShown = false;
   s.mutexes.push_back(std::make_unique<HeldMutex>(HeldMutex{name, std::move(m)}));
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QSessionManager>
+#include <QTimer>
 
 #include <cstdio>
 #include <memory>
@@ -20,6 +21,10 @@
 #include "shared/message_box.h"
 
 namespace pelorin {
+namespace {
+// Well inside the few seconds a session manager grants before it kills.
+constexpr int kTerminationGraceMs = 2500;
+}  // namespace
 
 QString ghostListPath() {
   const QString chosen = mdlSettings::GetSettings().GhostSettingFile;
@@ -49,8 +54,14 @@ int runPelorin(int& argc, char** argv) {
     mdlGhost::ResetGhostTable();
     mdlSettings::StartupSettings startup = mdlSettings::LoadSettingsAtStartup(platform::suiteFolder());
 
+    if (suiteApp::terminationRequested()) return 0;
     frmMain window;
-    suiteApp::onTerminate([&window] { window.QuicklyEnd(); });
+    suiteApp::onTerminate([&window] {
+      window.QuicklyEnd();
+      // A session that ends waits a few seconds at most: whatever still plays then (a long
+      // talk, a script just starting) is cut off and the run ends orderly.
+      QTimer::singleShot(kTerminationGraceMs, &window, [&window] { window.ShutdownViewer(); });
+    });
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &window, [&window](QSessionManager&) { window.QuicklyEnd(); });
     mdlFMO::SetTalkSink(mdlSSTP::PushOwnTalk);
     mdlStrConv2Unicode::SetFailureTalk(mdlSSTP::PushOwnTalk);
@@ -63,7 +74,8 @@ int runPelorin(int& argc, char** argv) {
       suiteBox::message(error, suiteBox::Icon::Critical);
       return 1;
     }
-    const int code = QApplication::exec();
+    // A signal during the start may have ended the run already; exec() would then wait forever.
+    const int code = window.IsShutDown() ? 0 : QApplication::exec();
     window.ShutdownViewer();
     suiteApp::onTerminate({});
     return code;

@@ -246,6 +246,11 @@ class FmoPublisher : public ::testing::Test {
     ASSERT_TRUE(b.write(4, bytes));
   }
 
+  // The lock file of a block, where something else may be put in its way.
+  QString mutexFile(const QString& name) const {
+    return runtime_.path() + "/sakura/mutex/" + QString::fromLatin1(platform::encodeRuntimeName(name));
+  }
+
   std::vector<std::pair<QString, QString>> boxes;
   std::vector<QString> talks;
 
@@ -762,6 +767,27 @@ TEST_F(FmoPublisher, FailureBoxes) {
   EXPECT_EQ(boxes[0], std::make_pair(cannotCreate, QStringLiteral("Pelorin")));
   EXPECT_TRUE(mdlFMO::HeldMutexNames().isEmpty());
   boxes.clear();
+}
+
+TEST_F(FmoPublisher, AnUnusableLockFileIsReportedOnce) {
+  const QString cannotCreate = QStringLiteral("FMOが作成できませんでした。\r\nPelorinを再起動するかゴーストリロードを行って下さい。");
+  // Made first, so that the folder exists; then something that is no lock file takes the name.
+  ASSERT_TRUE(mdlFMO::RefreshFMO());
+  const QString lockFile = mutexFile(QStringLiteral("SakuraFMO"));
+  QFile::remove(lockFile);
+  ASSERT_TRUE(QDir().mkpath(lockFile));
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(mdlFMO::RefreshFMO());
+  EXPECT_FALSE(mdlFMO::RefreshFMO());
+  const std::string err = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], std::make_pair(cannotCreate, QStringLiteral("Pelorin")));
+  EXPECT_FALSE(err.empty());
+  boxes.clear();
+  // Once the lock works again a later failure is reported again.
+  ASSERT_TRUE(QDir(lockFile).removeRecursively());
+  EXPECT_TRUE(mdlFMO::RefreshFMO());
+  EXPECT_TRUE(boxes.empty());
 }
 
 }  // namespace

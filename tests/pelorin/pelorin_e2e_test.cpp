@@ -4,9 +4,16 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QElapsedTimer>
 #include <QProcess>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <optional>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include "platform/codepage.h"
 #include "platform/fmo_block.h"
@@ -51,14 +58,23 @@ class PelorinRun : public ::testing::Test {
   void start(const QStringList& settings = {}) {
     const QStringList lines = QStringList{QStringLiteral("MsgSpeedID=5"), QStringLiteral("WaitAfterSstpID=0")} + settings;
     home_.write(QStringLiteral("pl-set.ini"), lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    launch();
+    waitUntilAnnounced();
+  }
+
+  // Starts the viewer on whatever the home holds.
+  void launch() {
     viewer_.setProgram(kPelorin);
     viewer_.setArguments({QStringLiteral("--home"), home_.path()});
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     viewer_.setProcessEnvironment(env);
-    viewer_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    viewer_.setProcessChannelMode(channels_);
     viewer_.start();
     ASSERT_TRUE(viewer_.waitForStarted(5000));
+  }
+
+  void waitUntilAnnounced() {
     ASSERT_TRUE(spinUntil([&] {
       if (!mdlSstpClient::ReadFMOEntries()) return false;
       return mdlSstpClient::GetFMOEntry(1).Name == QStringLiteral("ＰＬたん");
@@ -102,6 +118,7 @@ class PelorinRun : public ::testing::Test {
   RuntimeDir runtime_;
   testing_support::TempHome home_;
   QProcess viewer_;
+  QProcess::ProcessChannelMode channels_ = QProcess::ForwardedErrorChannel;
   int32_t hwnd_ = 0;
 };
 
@@ -231,6 +248,149 @@ TEST_F(PelorinRun, SecondInstanceIsRefused) {
   for (int i = 1; i <= mdlSstpClient::GetFMOEntryCount(); ++i) EXPECT_EQ(mdlSstpClient::GetFMOEntry(i).HWnd, hwnd_) << i;
   second.kill();
   second.waitForFinished(5000);
+}
+
+// A session that ends sends a signal and waits a few seconds before it kills: whatever the viewer
+// is doing, it ends within that time with its settings saved and its entries withdrawn.
+class PelorinEnd : public PelorinRun {
+ protected:
+  // Sends `signal` and waits for the end; the time it took.
+  qint64 endWith(int signal) {
+    const QString endpoint = runtime_.sakura() + QStringLiteral("/wnd/") + QString::number(hwnd_);
+    QFile::remove(home_.file(QStringLiteral("pl-set.ini")));
+    QElapsedTimer took;
+    took.start();
+    ::kill(static_cast<pid_t>(viewer_.processId()), signal);
+    EXPECT_TRUE(viewer_.waitForFinished(10000));
+    const qint64 ms = took.elapsed();
+    EXPECT_EQ(viewer_.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(viewer_.exitCode(), 0);
+    EXPECT_TRUE(QFileInfo::exists(home_.file(QStringLiteral("pl-set.ini"))));
+    if (hwnd_ != 0) EXPECT_FALSE(QFileInfo::exists(endpoint));
+    EXPECT_FALSE(mdlSstpClient::ReadFMOEntries() && mdlSstpClient::GetFMOEntry(1).HWnd == hwnd_);
+    RecordProperty("end_ms", static_cast<int>(ms));
+    return ms;
+  }
+  // Well inside what session managers grant (systemd: 90 s, most desktops: 5 to 10 s); the
+  // viewer aims at 3 s.
+  static constexpr qint64 kWithinMs = 5000;
+};
+
+TEST_F(PelorinEnd, IdleOnInterrupt) {
+  start();
+  EXPECT_LT(endWith(SIGINT), kWithinMs);
+}
+
+TEST_F(PelorinEnd, WhileALongScriptPlays) {
+  start();
+  holdPlayback();
+  EXPECT_LT(endWith(SIGTERM), kWithinMs);
+}
+
+TEST_F(PelorinEnd, DuringTheFirstStartTalk) {
+  // No settings file: the long talk of a first start begins right away.
+  launch();
+  waitUntilAnnounced();
+  EXPECT_LT(endWith(SIGHUP), kWithinMs);
+}
+
+TEST_F(PelorinEnd, WithTheFmoFailureBoxOpen) {
+  // Something that is no block stands where the block would be made: the start stops at a box.
+  ASSERT_TRUE(QDir().mkpath(runtime_.sakura() + QStringLiteral("/fmo/Sakura")));
+  for (const QString& folder : {runtime_.sakura(), runtime_.sakura() + QStringLiteral("/fmo")})
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  home_.write(QStringLiteral("pl-set.ini"), QStringLiteral("MsgSpeedID=5\n"));
+  channels_ = QProcess::SeparateChannels;
+  launch();
+  hwnd_ = 0;
+  QElapsedTimer t;
+  t.start();
+  spinUntil([&] { return t.elapsed() > 1500; });
+  ASSERT_EQ(viewer_.state(), QProcess::Running);
+  EXPECT_LT(endWith(SIGTERM), kWithinMs);
+}
+
+// A client whose window takes the response's connection but never answers: the viewer answers
+// its own sender at once and leaves the silent one to the background.
+TEST_F(PelorinRun, ASilentClientDoesNotHoldTheViewer) {
+  start();
+  const int32_t silent = static_cast<int32_t>(::getpid()) * 256 + 250;
+  const QByteArray path = QFile::encodeName(runtime_.sakura() + QStringLiteral("/wnd/") + QString::number(silent));
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::memcpy(addr.sun_path, path.constData(), path.size());
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(listener, 8), 0);
+
+  platform::WindowEndpoint client;
+  const QByteArray request = "EXECUTE SSTP/1.4\r\nCommand: GetName\r\nHWnd: " + QByteArray::number(silent) + "\r\n\r\n";
+  EXPECT_EQ(platform::sendCopyData(hwnd_, client.handle(), 9801, request), 1);
+  // The response went out to the silent window, and its connection is still held open: the
+  // viewer did not wait out the send limit before it answered this test.
+  const int conn = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+  ASSERT_GE(conn, 0);
+  char buf[256];
+  EXPECT_GT(::recv(conn, buf, sizeof buf, 0), 0);
+  errno = 0;
+  EXPECT_EQ(::recv(conn, buf, sizeof buf, MSG_DONTWAIT), -1);
+  EXPECT_EQ(errno, EAGAIN);
+  // The viewer still plays and answers.
+  EXPECT_EQ(execute(QStringLiteral("GetName")), QStringLiteral("SSTP/1.4 200 OK\r\nＰＬたん\r\n\r\n"));
+  ::close(conn);
+  ::close(listener);
+  ::unlink(path.constData());
+}
+
+// A settings file far beyond any real one is taken as unreadable: the viewer starts on its
+// defaults instead of taking the memory.
+TEST_F(PelorinRun, AnOversizedSettingsFileIsNotRead) {
+  QFile big(home_.file(QStringLiteral("pl-set.ini")));
+  ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+  ASSERT_TRUE(big.resize(64 * 1024 * 1024));  // sparse: costs no disk
+  big.close();
+  channels_ = QProcess::SeparateChannels;
+  launch();
+  waitUntilAnnounced();
+  EXPECT_EQ(execute(QStringLiteral("GetName")), QStringLiteral("SSTP/1.4 200 OK\r\nＰＬたん\r\n\r\n"));
+  viewer_.terminate();
+  ASSERT_TRUE(viewer_.waitForFinished(10000));
+  EXPECT_TRUE(viewer_.readAllStandardError().contains("pl-set.ini"));
+}
+
+// On a Wayland desktop with XWayland the viewer runs as an X11 client, where it can place its
+// window, keep it on top and move it.
+TEST(PelorinDisplay, AWaylandSessionRunsOnTheXServer) {
+  if (!QFileInfo::exists(QStringLiteral("/usr/bin/Xvfb")) || !QFileInfo::exists(QStringLiteral("/usr/bin/xwininfo")))
+    GTEST_SKIP() << "needs Xvfb and xwininfo (packages xvfb, x11-utils)";
+  RuntimeDir runtime;
+  testing_support::TempHome home;
+  home.write(QStringLiteral("pl-set.ini"), QStringLiteral("MsgSpeedID=5\n"));
+  const QString display = QStringLiteral(":%1").arg(200 + ::getpid() % 500);
+  QProcess xvfb;
+  xvfb.start(QStringLiteral("/usr/bin/Xvfb"), {display, QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-screen"),
+                                                QStringLiteral("0"), QStringLiteral("1024x768x24")});
+  ASSERT_TRUE(xvfb.waitForStarted(5000));
+  ASSERT_TRUE(spinUntil([&] { return QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X") + display.mid(1)); }));
+
+  QProcess viewer;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+  env.insert(QStringLiteral("DISPLAY"), display);
+  env.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("wayland-suite-test"));
+  viewer.setProcessEnvironment(env);
+  viewer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  viewer.start(kPelorin, {QStringLiteral("--home"), home.path()});
+  ASSERT_TRUE(viewer.waitForStarted(5000));
+  EXPECT_TRUE(spinUntil([&] { return mdlSstpClient::ReadFMOEntries(); }, 20000));
+  const platform_testing::ProcessRun tree =
+      platform_testing::runProcess(QStringLiteral("/usr/bin/xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree"),
+                                                                          QStringLiteral("-display"), display});
+  EXPECT_TRUE(tree.out.contains("\"pelorin\"")) << tree.out.left(2000).toStdString();
+  viewer.terminate();
+  EXPECT_TRUE(viewer.waitForFinished(10000));
+  xvfb.terminate();
+  xvfb.waitForFinished(5000);
 }
 
 }  // namespace

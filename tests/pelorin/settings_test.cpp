@@ -484,12 +484,18 @@ TEST_F(Settings, BadBytesGiveTheFallbacks) {
   EXPECT_FALSE(s.OtherFMOName.isEmpty());
 
   // A huge line: a number too large for any field, then a huge text; the lines after it count.
-  QByteArray huge = "WinTop=" + QByteArray(2 * 1024 * 1024, '9') + "\r\nUsername=" + QByteArray(2 * 1024 * 1024, 'a') +
+  QByteArray huge = "WinTop=" + QByteArray(1024 * 1024, '9') + "\r\nUsername=" + QByteArray(1024 * 1024, 'a') +
                     "\r\nPresetID=4\r\n";
   const WindowRecord w = mdlSettings::LoadSettings(home.writeBytes(QStringLiteral("huge.ini"), huge));
   EXPECT_EQ(w.WinTop, mdlSettings::WindowDefaults().WinTop);
   EXPECT_EQ(w.PresetID, 4);
-  EXPECT_EQ(mdlSettings::GetSettings().Username.size(), 2 * 1024 * 1024);
+  EXPECT_EQ(mdlSettings::GetSettings().Username.size(), 1024 * 1024);
+
+  // Larger than any settings file: unreadable, so every value is its default.
+  testing::internal::CaptureStderr();
+  const WindowRecord o = mdlSettings::LoadSettings(home.writeBytes(QStringLiteral("over.ini"), "PresetID=4\r\n" + QByteArray(5 << 20, ' ')));
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("over.ini"), std::string::npos);
+  EXPECT_EQ(o.PresetID, mdlSettings::WindowDefaults().PresetID);
 }
 
 TEST_F(Settings, UnreadableFileGivesTheDefaults) {

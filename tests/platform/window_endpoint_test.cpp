@@ -4,11 +4,14 @@
 #include "platform_support.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 
 #include <cerrno>
 #include <grp.h>
+#include <optional>
+#include <poll.h>
 #include <set>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -373,4 +376,87 @@ TEST(WindowEndpoint, ConnectionsOfAnotherUserAreClosedUnanswered) {
   // The same user still gets through.
   EXPECT_EQ(platform::sendCopyData(e.handle(), e.handle(), 9801, "me"), 1);
   EXPECT_EQ(calls, 1);
+}
+
+// A target that takes the connection and the frame but never replies holds a holding send only
+// as long as asked; its connection then waits in the background until the usual limit.
+TEST(WindowEndpoint, HoldingSendLeavesASilentTargetToTheBackground) {
+  RuntimeDir dir;
+  Peer slow({QStringLiteral("serve"), QStringLiteral("--sleep-ms"), QStringLiteral("800")});
+  const auto handles = slow.handles();
+  ASSERT_EQ(handles.size(), 1u);
+  WindowEndpoint own;
+  EXPECT_FALSE(platform::sendCopyDataHolding(handles[0], own.handle(), 9801, "late", 50).has_value());
+  EXPECT_EQ(platform::lingeringSends(), 1);
+  // The slow window got it all the same, and its late reply ends the background wait.
+  EXPECT_EQ(slow.nextLine().left(5), "copy ");
+  EXPECT_TRUE(spinUntil([] { return platform::lingeringSends() == 0; }, 5000));
+  // One that answers in time gives its result as a plain send does.
+  Peer quick({QStringLiteral("serve")});
+  const auto quickHandles = quick.handles();
+  ASSERT_EQ(quickHandles.size(), 1u);
+  EXPECT_EQ(platform::sendCopyDataHolding(quickHandles[0], own.handle(), 9801, "xyz", 2000), 3);
+  EXPECT_EQ(platform::lingeringSends(), 0);
+}
+
+// Two requests become whole in one moment while the window waits in a send of its own; the first
+// of them sends as well, to a window that answers only once the second has been handled: the
+// second must not wait for that send to give up.
+TEST(WindowEndpoint, RequestsWholeWhenANestedWaitBeginsAreHandledAtOnce) {
+  RuntimeDir dir;
+  const QByteArray first = platform::encodeRequestFrame(platform::plainMessage(1, 0, 0));
+  const QByteArray second = platform::encodeRequestFrame(platform::plainMessage(2, 0, 0));
+  const QByteArray third = platform::encodeRequestFrame(platform::plainMessage(3, 0, 0));
+  int b = -1, c = -1, held = -1;
+  std::vector<int> answered;
+  std::vector<int> handled;
+  std::optional<int64_t> secondResult;
+  bool secondDone = false;
+  WindowEndpoint own([&](const WindowMessage& m) -> int64_t {
+    handled.push_back(m.msg);
+    if (m.msg == 1) {
+      // The rest of both half frames is there before this window next looks.
+      ::send(b, second.constData() + 10, second.size() - 10, 0);
+      ::send(c, third.constData() + 10, third.size() - 10, 0);
+      platform::sendWindowMessage(1, platform::plainMessage(9, 0, 0), 1500);
+    } else if (m.msg == 2) {
+      secondResult = platform::sendWindowMessage(1, platform::plainMessage(9, 0, 0), 1500);
+      secondDone = true;
+    } else if (m.msg == 3) {
+      // The held window answers everything that waits for it.
+      for (int fd; (fd = ::accept4(held, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) {
+        const QByteArray reply = platform::encodeReplyFrame(7);
+        ::send(fd, reply.constData(), reply.size(), MSG_NOSIGNAL);
+        answered.push_back(fd);
+        pollfd more{held, POLLIN, 0};
+        if (::poll(&more, 1, 0) <= 0) break;
+      }
+    }
+    return 0;
+  });
+  ASSERT_TRUE(own.isOpen());
+  const QString ownPath = endpointFile(dir, own.handle());
+  // The window that answers only when told.
+  held = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const sockaddr_un heldAddr = addressOf(endpointFile(dir, 1));
+  ASSERT_EQ(::bind(held, reinterpret_cast<const sockaddr*>(&heldAddr), sizeof heldAddr), 0);
+  ASSERT_EQ(::listen(held, 8), 0);
+  // Two connections with half a frame each are taken in first.
+  b = rawConnect(ownPath);
+  c = rawConnect(ownPath);
+  ASSERT_GE(b, 0);
+  ASSERT_GE(c, 0);
+  ASSERT_EQ(::send(b, second.constData(), 10, 0), 10);
+  ASSERT_EQ(::send(c, third.constData(), 10, 0), 10);
+  QElapsedTimer settle;
+  settle.start();
+  spinUntil([&] { return settle.elapsed() > 300; });
+  const int a = rawConnect(ownPath);
+  ASSERT_GE(a, 0);
+  ASSERT_EQ(::send(a, first.constData(), first.size(), 0), first.size());
+  ASSERT_TRUE(spinUntil([&] { return handled.size() == 3 && secondDone; }, 8000));
+  EXPECT_EQ(handled, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(secondResult, 7);
+  for (int fd : answered) ::close(fd);
+  for (int fd : {a, b, c, held}) ::close(fd);
 }

@@ -212,12 +212,18 @@ TEST(FontFile, BadBytesGiveTheFallbacks) {
   EXPECT_EQ(b.Width, 9);
   EXPECT_FALSE(b.FontName.isEmpty());
 
-  const QByteArray huge = "size=" + QByteArray(2 * 1024 * 1024, '7') +
-                          "\r\nfontname=" + QByteArray(2 * 1024 * 1024, 'f') + "\r\nwidth=8\r\n";
+  const QByteArray huge = "size=" + QByteArray(1024 * 1024, '7') +
+                          "\r\nfontname=" + QByteArray(1024 * 1024, 'f') + "\r\nwidth=8\r\n";
   const FontRecord h = mdlFont::ReadFontFile(home.writeBytes(QStringLiteral("h.txt"), huge), &ok);
   EXPECT_EQ(h.Size, 9);
   EXPECT_EQ(h.Width, 8);
-  EXPECT_EQ(h.FontName.size(), 2 * 1024 * 1024);
+  EXPECT_EQ(h.FontName.size(), 1024 * 1024);
+  // Beyond what any font file holds: unreadable, so the defaults.
+  testing::internal::CaptureStderr();
+  const FontRecord o = mdlFont::ReadFontFile(home.writeBytes(QStringLiteral("o.txt"), "width=8\r\n" + QByteArray(5 << 20, ' ')), &ok);
+  testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(o.Width, 6);
 }
 
 TEST(FontFile, FailedWriteIsReported) {

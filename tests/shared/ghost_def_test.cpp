@@ -499,7 +499,8 @@ TEST_F(GhostDef, BadInputLoadsWithoutHarm) {
   for (int cut = 1; cut < good.size(); cut += 3) files.push_back({QStringLiteral("cut%1.txt").arg(cut), good.left(cut)});
   files.push_back({QStringLiteral("sjis.txt"), "PLG3\r\nsakura=\x82\r\nunyu=\xff\xfe\x81\r\n0:*\x82"});
   files.push_back({QStringLiteral("quote.txt"), "PLG3\r\n\"sakura=a,\r\nunyu=b\r\n0:0"});
-  files.push_back({QStringLiteral("huge.txt"), "PLG3\r\nsakura=" + QByteArray(4 << 20, 'x') + "\r\nunyu=b\r\n0:0"});
+  files.push_back({QStringLiteral("huge.txt"), "PLG3\r\nsakura=" + QByteArray(3 << 20, 'x') + "\r\nunyu=b\r\n0:0"});
+  files.push_back({QStringLiteral("oversize.txt"), "PLG3\r\nsakura=" + QByteArray(5 << 20, 'x') + "\r\nunyu=b\r\n0:0"});
   files.push_back({QStringLiteral("many.txt"), "PLG3\r\nsakura=a\r\nunyu=b\r\n" + QByteArray("0-32767:*,").repeated(40)});
 
   QHash<QString, int> loaded;
@@ -520,7 +521,9 @@ TEST_F(GhostDef, BadInputLoadsWithoutHarm) {
       NextSequenceSprite(side);
     }
   }
-  EXPECT_EQ(GetGhost(loaded[QStringLiteral("huge.txt")]).SakuraName.size(), 4 << 20);
+  EXPECT_EQ(GetGhost(loaded[QStringLiteral("huge.txt")]).SakuraName.size(), 3 << 20);
+  // Larger than any definition: not read at all.
+  EXPECT_EQ(loaded[QStringLiteral("oversize.txt")], 0);
   EXPECT_TRUE(GetGhost(loaded[QStringLiteral("sjis.txt")]).SakuraName.contains(QChar(0x30FB)));
   EXPECT_EQ(loaded[QStringLiteral("quote.txt")], 0);
   // The file that names a million surfaces is refused rather than filling memory.

@@ -41,3 +41,19 @@ TEST(TextFile, ReplacesWholeFile) {
   ASSERT_TRUE(text::writeTextFile(p, QStringLiteral("short")));
   EXPECT_EQ(home.readBytes(QStringLiteral("r.txt")), QByteArray("short"));
 }
+
+TEST(TextFile, OversizedFilesAreUnreadable) {
+  testing_support::TempHome home;
+  const QByteArray line = "key=value\r\n";
+  QByteArray at(text::kMaxTextFileBytes, 'a');
+  at.replace(0, line.size(), line);
+  const QString fits = home.writeBytes(QStringLiteral("fits.ini"), at);
+  const QString over = home.writeBytes(QStringLiteral("over.ini"), at + "b");
+  const std::optional<QString> read = text::readTextFile(fits);
+  ASSERT_TRUE(read.has_value());
+  EXPECT_EQ(read->size(), text::kMaxTextFileBytes);
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(text::readTextFile(over).has_value());
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("over.ini"), std::string::npos) << err;
+}
