@@ -1,0 +1,63 @@
+// The program itself in a second process: a lyrics file on its command line plays a-cappella
+// and its lines reach a window of this process; a termination signal ends it with its files saved.
+#include "platform/codepage.h"
+#include "platform/fmo_block.h"
+#include "platform/platform_support.h"
+#include "platform/window_endpoint.h"
+#include "shared/sstp_text.h"
+#include "test_support.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+namespace {
+
+TEST(MelodaneProcess, PlaysALyricsFileFromItsCommandLineAndSavesAtTheEnd) {
+  platform_testing::RuntimeDir runtime;
+  testing_support::TempHome home;
+  std::vector<QString> scripts;
+  platform::WindowEndpoint mascot([&](const platform::WindowMessage& m) -> int64_t {
+    const QString request = platform::fromCp932(m.payload);
+    if (request.startsWith(QStringLiteral("SEND"))) scripts.push_back(mdlSSTP::GetHeaderValue(request, QStringLiteral("Script:")));
+    return 1;
+  });
+  {
+    platform::FmoBlock b = platform::FmoBlock::open(QStringLiteral("Sakura"), platform::FmoBlock::Open::OrCreate);
+    ASSERT_TRUE(b.isOpen());
+    QByteArray all(platform::kFmoBlockSize, '\0');
+    all[2] = '\x01';
+    const QByteArray text = platform::toCp932(
+        QStringLiteral("m.hwnd\x01%1\r\nm.name\x01霧島キリ\r\nm.keroname\x01ぽこ\r\n").arg(mascot.handle()));
+    all.replace(4, text.size(), text);
+    ASSERT_TRUE(b.write(0, all));
+  }
+  const QString song = home.write("song.txt", "[00:00.20]一\n[00:00.40]二\n");
+
+  QProcess p;
+  p.setProgram(QStringLiteral(TEST_BIN_DIR "/melodane"));
+  p.setArguments({QStringLiteral("--home"), home.path(), song});
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + home.file("no-bus"));
+  p.setProcessEnvironment(env);
+  p.start();
+  ASSERT_TRUE(p.waitForStarted(5000));
+  ASSERT_TRUE(platform_testing::spinUntil([&] { return scripts.size() >= 3; }, 10000)) << scripts.size();
+  EXPECT_EQ(scripts[1], QStringLiteral("\\h\\n一\\w8\\e"));
+  EXPECT_EQ(scripts[2], QStringLiteral("\\h\\n二\\w8\\e"));
+
+  ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
+  ASSERT_TRUE(platform_testing::spinUntil([&] { return p.state() == QProcess::NotRunning; }, 10000));
+  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+  EXPECT_TRUE(home.readBytes("Melodane.ini").startsWith("ifGhostOnSong=1\r\n"));
+  EXPECT_TRUE(QFile::exists(home.file("list.txt")));
+
+  const platform_testing::ProcessRun help = platform_testing::runProcess(QStringLiteral(TEST_BIN_DIR "/melodane"), {QStringLiteral("--help")});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_TRUE(help.out.startsWith("Usage: melodane [--home DIR] [SONG]"));
+}
+
+}  // namespace
