@@ -23,6 +23,11 @@ FUZZ_SECONDS ?= 600
 
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
+# Paths below this folder are hashed relative to it, so a fresh clone elsewhere still finds
+# what an earlier build put in the compiler cache.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
+
 .PHONY: all deps test-deps fuzz-deps configure build test run bench fuzz clean
 
 all: build

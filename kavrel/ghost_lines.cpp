@@ -44,34 +44,6 @@ QString ProgramRelative(const QString& path, const QString& programFolder) {
   return out;
 }
 
-QString FullWidth(const QString& s) {
-  QString out;
-  out.reserve(s.size());
-  for (qsizetype i = 0; i < s.size();) {
-    const char16_t u = s[i].unicode();
-    if (u == u' ') {
-      out += QChar(u'　');
-      ++i;
-    } else if (u > 0x20 && u < 0x7F) {
-      out += QChar(static_cast<char16_t>(u - 0x21 + 0xFF01));
-      ++i;
-    } else if (u >= 0xFF61 && u <= 0xFF9F) {
-      qsizetype end = i;
-      while (end < s.size() && s[end].unicode() >= 0xFF61 && s[end].unicode() <= 0xFF9F) ++end;
-      // Compatibility composition joins a kana with its voiced mark; a lone mark stays spacing.
-      QString kana = s.mid(i, end - i).normalized(QString::NormalizationForm_KC);
-      kana.replace(QChar(0x3099), QChar(0x309B));
-      kana.replace(QChar(0x309A), QChar(0x309C));
-      out += kana;
-      i = end;
-    } else {
-      out += s[i];
-      ++i;
-    }
-  }
-  return out;
-}
-
 QString ListLine(const mdlGhost::GhostRecord& g, int number, bool isDefault, const QString& programFolder) {
   QString marker;
   if (isDefault)

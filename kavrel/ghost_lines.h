@@ -15,8 +15,6 @@ int ByteWidth(QStringView text);
 QString FitToBytes(const QString& text, int width);
 // Every occurrence of the program folder replaced by "./".
 QString ProgramRelative(const QString& path, const QString& programFolder);
-// Half-width forms (ASCII, the space, half-width kana) turned into their full-width forms.
-QString FullWidth(const QString& text);
 
 // The line of entry `number`; `isDefault` marks the pinned first entry.
 QString ListLine(const mdlGhost::GhostRecord& g, int number, bool isDefault, const QString& programFolder);

@@ -7,6 +7,7 @@
 
 #include "kavrel/ghost_lines.h"
 #include "shared/datapath.h"
+#include "shared/text.h"
 #include "shared/ghost_def.h"
 
 namespace mdlSortGhosts {
@@ -17,7 +18,7 @@ QString keyOf(const mdlGhost::GhostRecord& g, int kind) {
     case kByDefinitionPath:
       return g.DefinitionPath.toUpper();
     case kBySakuraName:
-      return mdlGhostLines::FullWidth(g.SakuraName);
+      return text::fullWidth(g.SakuraName);
     case kByVersion:
       return g.UpdateDate;
     case kByFileDate: {

@@ -162,6 +162,35 @@ QString plainNumber(qint64 n) {
   return n < 0 ? t : QLatin1Char(' ') + t;
 }
 
+QString fullWidth(const QString& s) {
+  QString out;
+  out.reserve(s.size());
+  for (qsizetype i = 0; i < s.size();) {
+    const char16_t u = s[i].unicode();
+    if (u == u' ') {
+      out += QChar(u'　');
+      ++i;
+    } else if (u > 0x20 && u < 0x7F) {
+      out += QChar(static_cast<char16_t>(u - 0x21 + 0xFF01));
+      ++i;
+    } else if (u >= 0xFF61 && u <= 0xFF9F) {
+      qsizetype end = i;
+      while (end < s.size() && s[end].unicode() >= 0xFF61 && s[end].unicode() <= 0xFF9F) ++end;
+      // Compatibility composition joins a kana with its voiced mark; a mark left alone becomes
+      // the spacing form.
+      QString kana = s.mid(i, end - i).normalized(QString::NormalizationForm_KC);
+      kana.replace(QChar(0x3099), QChar(0x309B));
+      kana.replace(QChar(0x309A), QChar(0x309C));
+      out += kana;
+      i = end;
+    } else {
+      out += s[i];
+      ++i;
+    }
+  }
+  return out;
+}
+
 QString fullWidthDigits(qint64 n) {
   QString s = QString::number(n);
   for (QChar& c : s)

@@ -36,6 +36,10 @@ bool readBool(QStringView s);
 // The plain number-to-text conversion: one leading blank when not negative (" 1234").
 QString plainNumber(qint64 n);
 
+// Half-width forms of the code page (ASCII, the space, half-width kana with their voiced marks)
+// become their full-width forms; everything else stays.
+QString fullWidth(const QString& s);
+
 // The number in full-width digits, as talks write dates and counts ("１２").
 QString fullWidthDigits(qint64 n);
 

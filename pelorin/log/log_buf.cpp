@@ -6,6 +6,7 @@
 #include "pelorin/playback/playback.h"
 #include "pelorin/playback/surface.h"
 #include "platform/codepage.h"
+#include "shared/text.h"
 #include "shared/mdl_func.h"
 
 namespace mdlLogBuf {
@@ -54,36 +55,6 @@ QString headerBox(const mdlSSTP::ScriptRequest& r, const QString& date, const QS
   return out;
 }
 
-// Half-width forms of the code page become their full-width forms; everything else stays.
-QString fullWidth(const QString& s) {
-  QString out;
-  out.reserve(s.size());
-  for (qsizetype i = 0; i < s.size();) {
-    const char16_t u = s[i].unicode();
-    if (u == u' ') {
-      out += QChar(u'　');
-      ++i;
-    } else if (u > 0x20 && u < 0x7F) {
-      out += QChar(static_cast<char16_t>(u - 0x21 + 0xFF01));
-      ++i;
-    } else if (u >= 0xFF61 && u <= 0xFF9F) {
-      qsizetype end = i;
-      while (end < s.size() && s[end].unicode() >= 0xFF61 && s[end].unicode() <= 0xFF9F) ++end;
-      // Compatibility composition joins a kana with its voiced mark; a mark left alone becomes
-      // the spacing form.
-      QString kana = s.mid(i, end - i).normalized(QString::NormalizationForm_KC);
-      kana.replace(QChar(0x3099), QChar(0x309B));
-      kana.replace(QChar(0x309A), QChar(0x309C));
-      out += kana;
-      i = end;
-    } else {
-      out += s[i];
-      ++i;
-    }
-  }
-  return out;
-}
-
 QString trimFullWidthSpaces(QString s) {
   auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QChar(u'　'); };
   while (!s.isEmpty() && blank(s.front())) s.remove(0, 1);
@@ -93,7 +64,7 @@ QString trimFullWidthSpaces(QString s) {
 
 QString sideLabel(const QString& name, const QString& fallback) {
   if (name.isEmpty()) return fallback + QLatin1Char(' ');
-  return (trimFullWidthSpaces(fullWidth(name)) + QStringLiteral(u"　　　　　")).left(4) + QStringLiteral(u"： ");
+  return (trimFullWidthSpaces(text::fullWidth(name)) + QStringLiteral(u"　　　　　")).left(4) + QStringLiteral(u"： ");
 }
 
 QString transcript(const mdlSSTP::ScriptRequest& r, const TalkLabels& L) {

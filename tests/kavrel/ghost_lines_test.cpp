@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "shared/text.h"
 #include "kavrel/ghost_lines.h"
 #include "platform/codepage.h"
 
@@ -98,5 +99,5 @@ TEST(GhostLines, DetailCardTexts) {
 }
 
 TEST(GhostLines, FullWidthTurnsHalfWidthFormsIntoTheirWideForms) {
-  EXPECT_EQ(mdlGhostLines::FullWidth(u"Abc 1ｶﾞｷﾟ漢"_qs), u"Ａｂｃ　１ガキ゜漢"_qs);
+  EXPECT_EQ(text::fullWidth(u"Abc 1ｶﾞｷﾟ漢"_qs), u"Ａｂｃ　１ガキ゜漢"_qs);
 }
