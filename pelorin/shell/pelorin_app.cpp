@@ -69,6 +69,7 @@ int runPelorin(int& argc, char** argv) {
     const bool loaded = window.Form_Load(&startup, &error);
     title.reset();
     if (!loaded) {
+      suiteApp::onTerminate({});
       // Without its endpoint no program can reach the viewer; say why instead of running deaf.
       std::fprintf(stderr, "pelorin: %s\n", qPrintable(error));
       suiteBox::message(error, suiteBox::Icon::Critical);
