@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "pelorin/settings/settings.h"
-#include "platform/codepage.h"
 #include "platform/fmo_block.h"
 #include "platform/named_mutex.h"
 #include "shared/fmo_text.h"
@@ -21,7 +20,6 @@ const QString kTitle = QStringLiteral("Pelorin");
 const QString kOwnPrefix = QStringLiteral("PELORIN-FileMapObject");
 const QString kKeeperPrefix = QStringLiteral("PELORIN-FMOKeeperSystem-");
 const QString kCrLf = QStringLiteral("\r\n");
-constexpr QChar kKeySeparator = QChar(0x01);
 // Foreign entries are looked for in this many lines of a block.
 constexpr int kScanLines = 1025;
 constexpr int kReportLimit = 10;

@@ -1,7 +1,6 @@
 #include "settings.h"
 
 #include <QFileInfo>
-#include <QHash>
 #include <QStringList>
 
 #include <functional>
@@ -22,15 +21,15 @@ SettingsRecord g_settings;
 QString g_mainGhost;
 
 using text::bind;
+using text::blankLine;
+using text::fixedLine;
 using Line = text::KeyValueLine;
-Line fixedLine(const QString& t) { return text::fixedLine(t); }
-Line blank() { return text::blankLine(); }
 
 // The file as written, line by line; reading uses the same bindings.
 std::vector<Line> layout(WindowRecord& w, SettingsRecord& s, QString& mainGhost) {
   return {
       fixedLine(QStringLiteral("PLST:Pelorin-Setting-File")),
-      blank(),
+      blankLine(),
       bind("WinTop", w.WinTop),
       bind("WinLeft", w.WinLeft),
       bind("HideWinTop", w.HideWinTop),
@@ -47,14 +46,14 @@ std::vector<Line> layout(WindowRecord& w, SettingsRecord& s, QString& mainGhost)
       bind("FontSizeID", w.FontSizeID),
       bind("WideMode", w.WideMode),
       bind("ShowMoveBar", w.ShowMoveBar),
-      blank(),
+      blankLine(),
       bind("UseOverBoost", s.UseOverBoost),
       bind("OverBoostIn", s.OverBoostIn),
       bind("OverBoostOut", s.OverBoostOut),
       bind("UseSequentialSplite", s.UseSequentialSplite),
       bind("ShowAsChar", s.ShowAsChar),
       bind("WaitOnSlow", s.WaitOnSlow),
-      blank(),
+      blankLine(),
       bind("AnimeOnHide", s.AnimeOnHide),
       bind("HideViewOnUnhide", s.HideViewOnUnhide),
       bind("FlashBeforeSSTP", s.FlashBeforeSSTP),
@@ -65,7 +64,7 @@ std::vector<Line> layout(WindowRecord& w, SettingsRecord& s, QString& mainGhost)
       bind("ShowMarkUnkownSurface", s.ShowMarkUnkownSurface),
       bind("ShowSandStorm", s.ShowSandStorm),
       bind("ShowDropShadow", s.ShowDropShadow),
-      blank(),
+      blankLine(),
       bind("ShowCur", s.ShowCur),
       bind("ShowCurBlink", s.ShowCurBlink),
       bind("ShowLeftByte", s.ShowLeftByte),
@@ -73,18 +72,18 @@ std::vector<Line> layout(WindowRecord& w, SettingsRecord& s, QString& mainGhost)
       bind("UseActiveDesignOnLongSSTP", s.UseActiveDesignOnLongSSTP),
       bind("BorderActiveDesignOnLongSSTP", s.BorderActiveDesignOnLongSSTP),
       bind("NoUseActiveDesign", s.NoUseActiveDesign),
-      blank(),
+      blankLine(),
       bind("UseOtherFMO", s.UseOtherFMO),
       bind("OtherFMOName", s.OtherFMOName),
       bind("KeepNomalFMO", s.KeepNomalFMO),
       bind("UnsetFMOOfExistingGhost", s.UnsetFMOOfExistingGhost),
       bind("AutoRefreshFMO", s.AutoRefreshFMO),
       bind("RefreshFMOonSSP", s.RefreshFMOonSSP),
-      blank(),
+      blankLine(),
       bind("ShowGhostLink", s.ShowGhostLink),
-      blank(),
+      blankLine(),
       bind("SenderActions", s.SenderActions),
-      blank(),
+      blankLine(),
       bind("Username", s.Username),
       bind("UserBirthday", s.UserBirthday),
       bind("Talkmode", s.Talkmode),
@@ -92,21 +91,21 @@ std::vector<Line> layout(WindowRecord& w, SettingsRecord& s, QString& mainGhost)
       bind("TalkOnTime", s.TalkOnTime),
       bind("TalkBiorhythm", s.TalkBiorhythm),
       bind("ChangeDefaultSurface", s.ChangeDefaultSurface),
-      blank(),
+      blankLine(),
       bind("WindowMode", s.WindowMode),
       bind("MakeSakuraMuteX", s.MakeSakuraMuteX),
       bind("UseSSTPBuffer", s.UseSSTPBuffer),
       bind("UseQuickBoot", s.UseQuickBoot),
       bind("UseOSColor", s.UseOSColor),
       bind("SurfaceBufferID", s.SurfaceBufferID),
-      blank(),
+      blankLine(),
       bind("ExpertMode", s.ExpertMode),
-      blank(),
+      blankLine(),
       bind("MainGhost", mainGhost),
       fixedLine(QStringLiteral(u"/裏設定")),
-      blank(),
+      blankLine(),
       fixedLine(QStringLiteral(u"/ＰＬＧ設定ファイルを変えたい人はこちら（フルパス）")),
-      blank(),
+      blankLine(),
       bind("GhostSettingFile", s.GhostSettingFile),
   };
 }

@@ -266,7 +266,9 @@ class PelorinEnd : public PelorinRun {
     EXPECT_EQ(viewer_.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(viewer_.exitCode(), 0);
     EXPECT_TRUE(QFileInfo::exists(home_.file(QStringLiteral("pl-set.ini"))));
-    if (hwnd_ != 0) EXPECT_FALSE(QFileInfo::exists(endpoint));
+    if (hwnd_ != 0) {
+      EXPECT_FALSE(QFileInfo::exists(endpoint));
+    }
     EXPECT_FALSE(mdlSstpClient::ReadFMOEntries() && mdlSstpClient::GetFMOEntry(1).HWnd == hwnd_);
     RecordProperty("end_ms", static_cast<int>(ms));
     return ms;

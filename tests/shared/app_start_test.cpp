@@ -25,7 +25,7 @@ TEST(AppStart, ParsesTheCommandLine) {
   struct Case {
     QStringList args;
     ParseResult::Kind kind;
-    QString home, bind, file;
+    QString home{}, bind{}, file{};
     bool check = false;
   };
   const Case cases[] = {
@@ -48,7 +48,9 @@ TEST(AppStart, ParsesTheCommandLine) {
     SCOPED_TRACE(c.args.join(' ').toStdString());
     const ParseResult r = suiteApp::parseArguments(relayLike(), QStringList{QStringLiteral("tool")} + c.args);
     ASSERT_EQ(r.kind, c.kind);
-    if (r.kind == ParseResult::Error) EXPECT_FALSE(r.error.isEmpty());
+    if (r.kind == ParseResult::Error) {
+      EXPECT_FALSE(r.error.isEmpty());
+    }
     if (r.kind != ParseResult::Run) continue;
     EXPECT_EQ(r.args.home, c.home);
     EXPECT_EQ(r.args.value(QStringLiteral("--bind")), c.bind);
