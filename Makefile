@@ -6,15 +6,16 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD_TYPE ?= RelWithDebInfo
 
 PACKAGES = g++ cmake make pkg-config ccache \
-	qt6-base-dev qt6-multimedia-dev qt6-image-formats-plugins libgl-dev \
+	qt6-base-dev qt6-multimedia-dev qt6-svg-dev qt6-image-formats-plugins libgl-dev \
 	libgtest-dev libgmock-dev libbenchmark-dev \
 	fonts-ipafont-gothic fonts-ipafont-mincho
 
 # What the tests use besides the build: a browser for the link pages, the audio pipeline, a
-# private session bus, an X server for the desktop tests, the desktop-entry checkers.
+# private session bus, an X server for the desktop tests, the desktop-entry checkers, and what
+# `make package` needs to find the package's dependencies.
 TEST_PACKAGES = chromium dbus xvfb xauth x11-utils \
 	gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly \
-	desktop-file-utils appstream
+	desktop-file-utils appstream dpkg-dev file
 
 # Only `make fuzz` needs these.
 FUZZ_PACKAGES = clang libclang-rt-14-dev
@@ -28,7 +29,7 @@ SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: all deps test-deps fuzz-deps configure build test run bench fuzz install clean
+.PHONY: all deps test-deps fuzz-deps configure build test run bench fuzz install package docs clean
 
 all: build
 
@@ -62,6 +63,11 @@ build: configure
 
 test: test-deps build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+	@-docs/update_screenshots.sh $(BUILD)
+
+# Redraws the README's pictures (docs/) by running only the tests that save them.
+docs: build
+	docs/update_screenshots.sh $(BUILD) --run
 
 run: build
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then export QT_QPA_PLATFORM=offscreen; fi; \
@@ -71,6 +77,10 @@ run: build
 PREFIX ?= /usr/local
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# The Debian package of the whole suite, in $(BUILD)/package/.
+package: test-deps build
+	cd $(BUILD) && cpack
 
 bench: build
 	@for b in $(BUILD)/bin/bench_*; do [ -x "$$b" ] && "$$b"; done

@@ -26,18 +26,9 @@ QPainterPath roundedRect(QRectF r, double radius) {
   return p;
 }
 
-}  // namespace
-
 // Drawn on a 48 x 48 grid: on the left the plug of a network line, the line curving over to the
 // right where a window takes the bubble it carried.
-QImage FerrundIconImage(int size) {
-  size = std::max(size, 1);
-  QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
-  img.fill(Qt::transparent);
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing);
-  const double px = size / 48.0;
-  p.scale(px, px);
+void paintMark(QPainter& p, double px) {
   const double line = std::max(1.4, 1.0 / px);
 
   // The window that receives.
@@ -74,5 +65,10 @@ QImage FerrundIconImage(int size) {
   fillPath(p, roundedRect(QRectF(4, 20, 16, 18), 3), body, kSteelDark, line);
   fillPath(p, roundedRect(QRectF(7, 38, 10, 7), 0.8), QColor(150, 170, 192), kSteelDark, line);
   for (int k = 0; k < 3; ++k) fillPath(p, roundedRect(QRectF(7 + k * 3.6, 39.5, 2, 4), 0.5), QColor(230, 190, 80));
-  return img;
 }
+
+}  // namespace
+
+programIcon::Mark FerrundIconMark() { return {48, paintMark}; }
+
+QImage FerrundIconImage(int size) { return programIcon::image(FerrundIconMark(), size); }

@@ -13,15 +13,10 @@ using paintKit::fillPath;
 using paintKit::strokeLine;
 using paintKit::strokePath;
 
-QImage GlyphaneIconImage(int size) {
-  QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
-  img.fill(Qt::transparent);
-  if (size <= 0) return img;
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing);
+namespace {
+
+void paintMark(QPainter& p, double px) {
   // Everything is drawn in a 48 x 48 square.
-  const double px = size / 48.0;
-  p.scale(px, px);
   const double line = std::max(1.4, 1.0 / px);
 
   // The sheet of paper with the character grid.
@@ -66,11 +61,14 @@ QImage GlyphaneIconImage(int size) {
   QPainterPath knob;
   knob.addRoundedRect(QRectF(25, 35.5, 6, 7), 1.5, 1.5);
   fillPath(p, knob, QColor(250, 196, 70), QColor(70, 82, 110), std::max(0.8, 0.8 / px));
-  return img;
 }
 
+}  // namespace
+
+programIcon::Mark GlyphaneIconMark() { return {48, paintMark}; }
+
+QImage GlyphaneIconImage(int size) { return programIcon::image(GlyphaneIconMark(), size); }
+
 QIcon GlyphaneIcon() {
-  QIcon icon;
-  for (int size : {16, 22, 32, 48, 64}) icon.addPixmap(QPixmap::fromImage(GlyphaneIconImage(size)));
-  return icon;
+  return programIcon::icon(GlyphaneIconMark());
 }

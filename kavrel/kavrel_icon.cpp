@@ -27,15 +27,7 @@ void card(QPainter& p, const QRectF& r, const QColor& face, const QColor& edge) 
   p.drawPath(mouth);
 }
 
-}  // namespace
-
-QImage KavrelIconImage(int size) {
-  if (size < 1) size = 1;
-  QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  QPainter p(&image);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.scale(size / 64.0, size / 64.0);
+void paintMark(QPainter& p, double /*px*/) {
   // Cards behind the box's front, fanned a little.
   p.save();
   p.translate(22, 30);
@@ -59,8 +51,13 @@ QImage KavrelIconImage(int size) {
   p.drawPath(box);
   p.setPen(QPen(QColor(255, 236, 200), 2, Qt::SolidLine, Qt::RoundCap));
   p.drawLine(QPointF(24, 42), QPointF(40, 42));
-  return image;
 }
+
+}  // namespace
+
+programIcon::Mark KavrelIconMark() { return {64, paintMark}; }
+
+QImage KavrelIconImage(int size) { return programIcon::image(KavrelIconMark(), size); }
 
 QImage KavrelTitleImage(int width, int height) {
   QImage image(std::max(1, width), std::max(1, height), QImage::Format_ARGB32_Premultiplied);

@@ -7,13 +7,9 @@
 
 #include <algorithm>
 
-QImage MelodaneIconImage(int size) {
-  size = std::max(size, 1);
-  QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
-  img.fill(Qt::transparent);
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.scale(size / 64.0, size / 64.0);
+namespace {
+
+void paintMark(QPainter& p, double /*px*/) {
 
   // The record: a teal disc with a lighter centre and two grooves.
   QRadialGradient disc(QPointF(26, 26), 34);
@@ -68,11 +64,14 @@ QImage MelodaneIconImage(int size) {
   p.setPen(Qt::NoPen);
   p.setBrush(QColor(200, 56, 120));
   for (int i = 0; i < 3; ++i) p.drawEllipse(QPointF(48.5 + i * 4.5, 46.5), 1.3, 1.3);
-  return img;
 }
 
+}  // namespace
+
+programIcon::Mark MelodaneIconMark() { return {64, paintMark}; }
+
+QImage MelodaneIconImage(int size) { return programIcon::image(MelodaneIconMark(), size); }
+
 QIcon MelodaneIcon() {
-  QIcon icon;
-  for (int s : {16, 22, 32, 48, 64}) icon.addPixmap(QPixmap::fromImage(MelodaneIconImage(s)));
-  return icon;
+  return programIcon::icon(MelodaneIconMark());
 }

@@ -1,5 +1,5 @@
-# Installs the build into PREFIX and checks that every program, desktop entry and the metadata
-# are where a desktop looks for them.
+# Installs the build into PREFIX and checks that every program, desktop entry, icon and the
+# metadata are where a desktop looks for them.
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX} RESULT_VARIABLE rc OUTPUT_QUIET)
 if(NOT rc EQUAL 0)
@@ -14,8 +14,14 @@ foreach(program ${programs})
   if(NOT EXISTS ${PREFIX}/bin/${executable})
     message(FATAL_ERROR "missing ${PREFIX}/bin/${executable}")
   endif()
-  if(NOT program STREQUAL "sstp_send" AND NOT EXISTS ${PREFIX}/share/applications/${program}.desktop)
-    message(FATAL_ERROR "missing ${PREFIX}/share/applications/${program}.desktop")
+  if(NOT program STREQUAL "sstp_send")
+    foreach(file applications/${program}.desktop icons/hicolor/scalable/apps/${program}.svg
+                 icons/hicolor/16x16/apps/${program}.png icons/hicolor/48x48/apps/${program}.png
+                 icons/hicolor/256x256/apps/${program}.png)
+      if(NOT EXISTS ${PREFIX}/share/${file})
+        message(FATAL_ERROR "missing ${PREFIX}/share/${file}")
+      endif()
+    endforeach()
   endif()
 endforeach()
 if(NOT EXISTS ${PREFIX}/share/metainfo/io.github.pelorin.Pelorin.metainfo.xml)

@@ -13,15 +13,10 @@ using paintKit::ellipsePath;
 using paintKit::fillPath;
 using paintKit::strokeLine;
 
-QImage PauselIconImage(int size) {
-  QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
-  img.fill(Qt::transparent);
-  if (size <= 0) return img;
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing);
+namespace {
+
+void paintMark(QPainter& p, double px) {
   // Everything is drawn in a 48 x 48 square.
-  const double px = size / 48.0;
-  p.scale(px, px);
   const double line = std::max(1.4, 1.0 / px);
 
   // The balloon with its tail.
@@ -53,11 +48,14 @@ QImage PauselIconImage(int size) {
   fillPath(p, ellipsePath({38, 38}, 8, 8), QColor(255, 244, 214), QColor(36, 96, 84), line);
   strokeLine(p, {38, 38}, {38, 33}, ink, std::max(1.2, 1.0 / px));
   strokeLine(p, {38, 38}, {41.5, 39.5}, beat, std::max(1.2, 1.0 / px));
-  return img;
 }
 
+}  // namespace
+
+programIcon::Mark PauselIconMark() { return {48, paintMark}; }
+
+QImage PauselIconImage(int size) { return programIcon::image(PauselIconMark(), size); }
+
 QIcon PauselIcon() {
-  QIcon icon;
-  for (int size : {16, 22, 32, 48, 64}) icon.addPixmap(QPixmap::fromImage(PauselIconImage(size)));
-  return icon;
+  return programIcon::icon(PauselIconMark());
 }

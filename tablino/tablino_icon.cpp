@@ -13,15 +13,10 @@ using paintKit::ellipsePath;
 using paintKit::fillPath;
 using paintKit::strokePath;
 
-QImage TablinoIconImage(int size) {
-  size = std::max(1, size);
-  QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  QPainter p(&image);
-  p.setRenderHint(QPainter::Antialiasing);
+namespace {
+
+void paintMark(QPainter& p, double px) {
   // Drawn on a 48 x 48 grid.
-  const double px = size / 48.0;
-  p.scale(px, px);
   const double line = std::max(1.2, 1.0 / px);
 
   // The page, slightly tilted towards the viewer by its shadow.
@@ -75,11 +70,14 @@ QImage TablinoIconImage(int size) {
       }
     }
   }
-  return image;
 }
 
+}  // namespace
+
+programIcon::Mark TablinoIconMark() { return {48, paintMark}; }
+
+QImage TablinoIconImage(int size) { return programIcon::image(TablinoIconMark(), size); }
+
 QIcon TablinoIcon() {
-  QIcon icon;
-  for (int size : {16, 22, 32, 48, 64}) icon.addPixmap(QPixmap::fromImage(TablinoIconImage(size)));
-  return icon;
+  return programIcon::icon(TablinoIconMark());
 }

@@ -5,12 +5,9 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 
-QImage VemmickIconImage(int size) {
-  QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
-  img.fill(Qt::transparent);
-  QPainter p(&img);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.scale(size / 64.0, size / 64.0);
+namespace {
+
+void paintMark(QPainter& p, double /*px*/) {
 
   // The sheet: cells of the ghost's sprites, three by two, slightly turned like a page on a desk.
   p.save();
@@ -60,5 +57,10 @@ QImage VemmickIconImage(int size) {
   p.drawPath(tick);
   p.setPen(QPen(QColor(40, 160, 70), 3.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   p.drawPath(tick);
-  return img;
 }
+
+}  // namespace
+
+programIcon::Mark VemmickIconMark() { return {64, paintMark}; }
+
+QImage VemmickIconImage(int size) { return programIcon::image(VemmickIconMark(), size); }

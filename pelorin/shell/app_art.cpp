@@ -225,15 +225,9 @@ void frame(QPainter& p, const QRectF& r) {
 
 namespace appArt {
 
-QImage IconImage(int size) {
-  QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  QPainter p(&image);
-  p.setRenderHint(QPainter::Antialiasing, true);
-  p.scale(size / 48.0, size / 48.0);
-  iconMark(p, size / 48.0);
-  return image;
-}
+programIcon::Mark IconMark() { return {48, iconMark}; }
+
+QImage IconImage(int size) { return programIcon::image(IconMark(), size); }
 
 }  // namespace appArt
 
@@ -270,7 +264,5 @@ QImage TitlePicture() {
 }
 
 QIcon ProgramIcon() {
-  QIcon icon;
-  for (int size : appArt::kIconSizes) icon.addPixmap(QPixmap::fromImage(appArt::IconImage(size)));
-  return icon;
+  return programIcon::icon(appArt::IconMark());
 }

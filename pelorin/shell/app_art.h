@@ -4,15 +4,18 @@
 #include <QIcon>
 #include <QImage>
 
+#include "shared/program_icon.h"
+
 namespace appArt {
 
 inline constexpr int kTitleWidth = 320;
 inline constexpr int kTitleHeight = 200;
-inline constexpr int kIconSizes[] = {16, 22, 32, 48};
 
 // The mark alone (a sakura flower on a plum speech bubble) in a square of `size` pixels,
 // transparent around it.
 QImage IconImage(int size);
+// The same drawing for the installed icon files.
+programIcon::Mark IconMark();
 
 }  // namespace appArt
 
@@ -20,5 +23,5 @@ QImage IconImage(int size);
 // The lower right corner is left calm for the caption the title dialog writes there.
 QImage TitlePicture();
 
-// The window and notification-area icon at 16, 22, 32 and 48 pixels.
+// The window and notification-area icon.
 QIcon ProgramIcon();

@@ -95,7 +95,7 @@ TEST(TitleDialog, ClickOnThePictureHidesIt) {
 TEST(ProgramIcon, HasEverySizeWithTheMarkInside) {
   const QIcon icon = ProgramIcon();
   QList<QSize> sizes = icon.availableSizes();
-  for (int s : appArt::kIconSizes) {
+  for (int s : programIcon::kWindowSizes) {
     EXPECT_TRUE(sizes.contains(QSize(s, s))) << s;
     const QImage image = icon.pixmap(QSize(s, s)).toImage().convertToFormat(QImage::Format_ARGB32);
     ASSERT_EQ(image.size(), QSize(s, s));
