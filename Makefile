@@ -21,6 +21,18 @@ TEST_PACKAGES = chromium dbus xvfb xauth x11-utils \
 FUZZ_PACKAGES = clang libclang-rt-14-dev
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 600
+FUZZ_MAX_LEN ?= 65536
+# Every fuzz target (fuzz/fuzz_<name>.cpp); `make fuzz FUZZ_TARGETS="lyrics relay"` runs some.
+FUZZ_TARGETS ?= request ghost_def checker lyrics font_file settings relay format_waits
+# The dictionary (fuzz/<name>.dict) each target mutates with.
+FUZZ_DICT_request = sstp
+FUZZ_DICT_relay = sstp
+FUZZ_DICT_ghost_def = ghost
+FUZZ_DICT_checker = ghost
+FUZZ_DICT_lyrics = lyrics
+FUZZ_DICT_font_file = font
+FUZZ_DICT_settings = settings
+FUZZ_DICT_format_waits = script
 
 SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
@@ -85,16 +97,24 @@ package: test-deps build
 bench: build
 	@for b in $(BUILD)/bin/bench_*; do [ -x "$$b" ] && "$$b"; done
 
-# Fuzzes the SSTP request path for FUZZ_SECONDS with the seeds of fuzz/corpus; what it learns
-# stays in $(FUZZ_BUILD)/corpus, what it finds in $(FUZZ_BUILD)/findings.
+# Fuzzes each of FUZZ_TARGETS for FUZZ_SECONDS with its seeds of fuzz/corpus/<target>; what a
+# target learns stays in $(FUZZ_BUILD)/corpus/<target>, what it finds in
+# $(FUZZ_BUILD)/findings/<target>. Every target runs even when an earlier one failed; any failure
+# fails the whole run at the end.
 $(FUZZ_BUILD)/CMakeCache.txt:
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELORIN_FUZZ=ON
 
 fuzz: deps fuzz-deps $(FUZZ_BUILD)/CMakeCache.txt
-	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_request
-	mkdir -p $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/findings
-	cd $(FUZZ_BUILD) && QT_QPA_PLATFORM=offscreen ./bin/fuzz_request -max_total_time=$(FUZZ_SECONDS) -max_len=65536 \
-	  -dict=$(CURDIR)/fuzz/sstp.dict -artifact_prefix=findings/ -print_final_stats=1 corpus $(CURDIR)/fuzz/corpus
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $(addprefix fuzz_,$(FUZZ_TARGETS))
+	@failed=""; for pair in $(foreach t,$(FUZZ_TARGETS),$(t):$(FUZZ_DICT_$(t))); do \
+	  t=$${pair%%:*}; dict=$${pair#*:}; \
+	  mkdir -p $(FUZZ_BUILD)/corpus/$$t $(FUZZ_BUILD)/findings/$$t; \
+	  echo "== fuzz_$$t for $(FUZZ_SECONDS) s"; \
+	  ( cd $(FUZZ_BUILD) && QT_QPA_PLATFORM=offscreen ./bin/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -max_len=$(FUZZ_MAX_LEN) \
+	      $${dict:+-dict=$(CURDIR)/fuzz/$$dict.dict} -artifact_prefix=findings/$$t/ -print_final_stats=1 \
+	      corpus/$$t $(CURDIR)/fuzz/corpus/$$t ) || failed="$$failed $$t"; \
+	done; \
+	if [ -n "$$failed" ]; then echo "fuzz targets with findings:$$failed (see $(FUZZ_BUILD)/findings)"; exit 1; fi
 
 clean:
 	rm -rf $(BUILD)
