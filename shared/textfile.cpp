@@ -7,15 +7,27 @@
 
 #include "platform/codepage.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace text {
+namespace {
+
+constexpr qint64 kReadPieceBytes = 64 * 1024;
+
+}  // namespace
 
 std::optional<QString> readTextFile(const QString& path) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-  // Read one byte past the limit: the size a special file reports cannot be trusted.
-  const QByteArray bytes = f.read(kMaxTextFileBytes + 1);
+  // Read in pieces up to one byte past the limit: the size a special file reports cannot be
+  // trusted, and a buffer of the whole limit for every small file would cost megabytes a read.
+  QByteArray bytes;
+  while (bytes.size() <= kMaxTextFileBytes) {
+    const QByteArray piece = f.read(std::min<qint64>(kReadPieceBytes, kMaxTextFileBytes + 1 - bytes.size()));
+    if (piece.isEmpty()) break;
+    bytes += piece;
+  }
   if (f.error() != QFileDevice::NoError) return std::nullopt;
   if (bytes.size() > kMaxTextFileBytes) {
     std::fprintf(stderr, "%s: %s is larger than %lld bytes and is not read\n", qPrintable(QCoreApplication::applicationName()),
