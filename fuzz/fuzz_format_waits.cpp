@@ -35,8 +35,9 @@ QList<mdlFunc::ScriptToken> script(QStringView text, int32_t position, QList<int
     }
     if (t.tag == QLatin1String("\\_q")) continue;
     if (t.tag.isEmpty() && (t.argument == QStringLiteral("～") || t.argument == QLatin1String("-"))) continue;
+    // The end is written as "\\e" alone, whatever argument the source gave it.
+    if (t.tag == QLatin1String("\\e")) return tokens << mdlFunc::ScriptToken{t.tag, {}};
     tokens << t;
-    if (t.tag == QLatin1String("\\e")) return tokens;
   }
 }
 

@@ -57,15 +57,33 @@ void appendWaitTag(QString& out, int32_t ms) {
   out += QLatin1Char(']');
 }
 
+// Tags the tokenizer reads without looking at what follows them.
+bool takesNoArgument(const QString& tag) {
+  static const QStringList kTags = {
+      QStringLiteral("\\h"), QStringLiteral("\\u"), QStringLiteral("\\0"), QStringLiteral("\\1"),
+      QStringLiteral("\\c"), QStringLiteral("\\t"), QStringLiteral("\\\\"), QStringLiteral("\\["),
+      QStringLiteral("\\B"), QStringLiteral("\\C"), QStringLiteral("\\U"), QStringLiteral("\\_q")};
+  return kTags.contains(tag);
+}
+
 // A copied tag written so that the viewer reads it back as the same token. The one-digit
-// surface form comes from the tokenizer as "\s_" and goes back as "\s" and its digit.
-void appendTag(QString& out, const ScriptToken& t) {
+// surface form comes from the tokenizer as "\s_" and goes back as "\s" and its digit. Without
+// its brackets an empty "\s", "\q" or "\URL" would take the next characters as its argument,
+// so those keep "[]". True when the tag went out bare and would still take a "[" right after
+// it as its argument.
+bool appendTag(QString& out, const ScriptToken& t) {
   if (t.tag == QLatin1String("\\s_")) {
     out += QLatin1String("\\s") + t.argument;
-    return;
+    return false;
   }
   out += t.tag;
-  if (!t.argument.isEmpty()) out += QLatin1Char('[') + t.argument + QLatin1Char(']');
+  const bool bracketsAlways =
+      t.tag == QLatin1String("\\s") || t.tag == QLatin1String("\\q") || t.tag == QLatin1String("\\URL");
+  if (!t.argument.isEmpty() || bracketsAlways) {
+    out += QLatin1Char('[') + t.argument + QLatin1Char(']');
+    return false;
+  }
+  return !takesNoArgument(t.tag);
 }
 
 }  // namespace
@@ -90,6 +108,10 @@ QString FormatWaits(const QString& source, int32_t W) {
   bool H = false;
   bool Q = false;
   const double halfW = W / 2.0;
+  // Where a bare tag that would read a following "[" as its argument ends in `out`, and where a
+  // copied "\U" ends.
+  qsizetype openTagEnd = -1;
+  qsizetype uTagEnd = -1;
   const qsizetype rounds = text.size() + 1;
   for (qsizetype i = 0; i < rounds; ++i) {
     // A plain character is the token the tokenizer would give; taking it here saves building
@@ -123,7 +145,8 @@ QString FormatWaits(const QString& source, int32_t W) {
         }
         continue;
       } else {
-        appendTag(out, t);
+        if (appendTag(out, t)) openTagEnd = out.size();
+        if (t.tag == QLatin1String("\\U")) uTagEnd = out.size();
         continue;
       }
     }
@@ -153,6 +176,14 @@ QString FormatWaits(const QString& source, int32_t W) {
       } else {
         P = saturate(int64_t(P) + W);
         B = saturate(int64_t(B) + W);
+      }
+      // A source wait or quick tag that stood between a tag and the text is gone, so the two
+      // could now read as one: a bracket after a bare tag stays text behind an empty argument,
+      // and "\U" before "RL[" stays itself behind a quick mode switched off and on again.
+      if (c == u'[') {
+        if (out.size() == openTagEnd) out += QLatin1String("[]");
+        if (uTagEnd >= 0 && out.size() == uTagEnd + 2 && QStringView(out).sliced(uTagEnd) == QLatin1String("RL"))
+          out.insert(uTagEnd, QLatin1String("\\_q\\_q"));
       }
       out += c;
       // A character beyond the 16-bit range comes as two halves; a wait between them would

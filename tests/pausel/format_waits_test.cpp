@@ -4,6 +4,8 @@
 
 #include <limits>
 
+#include "shared/mdl_func.h"
+
 using mdlFunc::FormatWaits;
 
 namespace {
@@ -65,6 +67,43 @@ TEST(FormatWaits, WorkedResultsAndEdgeCases) {
   for (const Case& c : kCases) {
     const QString source = QString::fromUtf16(c.source);
     EXPECT_EQ(FormatWaits(source, c.W), QString::fromUtf16(c.result)) << "source: " << source.toStdString() << " W=" << c.W;
+  }
+}
+
+// The tokens of a script without its waits and quick-mode switches, up to its end.
+QList<mdlFunc::ScriptToken> tokensWithoutTime(const QString& script) {
+  QList<mdlFunc::ScriptToken> tokens;
+  int32_t position = 0;
+  for (;;) {
+    const mdlFunc::ScriptToken t = mdlFunc::ReadScriptToken(script, position);
+    if (t.tag == QLatin1String("\\_w") || t.tag == QLatin1String("\\w") || t.tag == QLatin1String("\\_q")) continue;
+    tokens << t;
+    if (t.tag == QLatin1String("\\e")) return tokens;
+  }
+}
+
+// Found by fuzzing: a copied tag with an empty argument took the text after it as its argument
+// (or "\U" and the text after it became "\URL") once the wait or quick tag between them was gone.
+TEST(FormatWaits, CopiedTagsReadBackAsTheSameTokens) {
+  const Case cases[] = {
+      {u"\\URL[htt", 50, u"\\_q\\URL[]h\\_w[50]t\\_w[50]t\\e"},
+      {u"\\n\\_q[x]", 50, u"\\_q\\n[][\\_w[50]x\\_w[50]]\\e"},
+      {u"\\n\\w0[x]", 0, u"\\_q\\n[][x]\\e"},
+      {u"\\q1[a]b", 50, u"\\_q\\q[]a\\_w[50]]\\_w[50]b\\e"},
+      {u"\\s[]あ", 50, u"\\_q\\s[]あ\\e"},
+      {u"あ\\q", 50, u"\\_qあ\\q[]\\e"},
+      {u"\\U\\_qRL[x]", 0, u"\\_q\\U\\_q\\_qRL[x]\\e"},
+      // Nothing is added where the text cannot join the tag.
+      {u"\\n\\_qx", 50, u"\\_q\\nx\\e"},
+      {u"\\U\\_qRL[x]", 50, u"\\_q\\UR\\_w[50]L\\_w[50][\\_w[50]x\\_w[50]]\\e"},
+  };
+  for (const Case& c : cases) {
+    const QString source = QString::fromUtf16(c.source);
+    const QString result = FormatWaits(source, c.W);
+    EXPECT_EQ(result, QString::fromUtf16(c.result)) << "source: " << source.toStdString() << " W=" << c.W;
+    QList<mdlFunc::ScriptToken> meant = tokensWithoutTime(source);
+    meant.removeIf([](const mdlFunc::ScriptToken& t) { return t.tag.isEmpty() && t.argument == QLatin1String("-"); });
+    EXPECT_EQ(tokensWithoutTime(result), meant) << "source: " << source.toStdString();
   }
 }
 
