@@ -13,21 +13,24 @@
 namespace text {
 namespace {
 
-constexpr qint64 kReadPieceBytes = 64 * 1024;
+constexpr qint64 kFirstReadBytes = 4096;
 
 }  // namespace
 
 std::optional<QString> readTextFile(const QString& path) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-  // Read in pieces up to one byte past the limit: the size a special file reports cannot be
-  // trusted, and a buffer of the whole limit for every small file would cost megabytes a read.
+  // Read into a growing buffer up to one byte past the limit: the size a special file reports
+  // cannot be trusted, and a buffer of the whole limit for every small file costs megabytes.
   QByteArray bytes;
-  while (bytes.size() <= kMaxTextFileBytes) {
-    const QByteArray piece = f.read(std::min<qint64>(kReadPieceBytes, kMaxTextFileBytes + 1 - bytes.size()));
-    if (piece.isEmpty()) break;
-    bytes += piece;
+  qint64 got = 0;
+  while (got <= kMaxTextFileBytes) {
+    if (got == bytes.size()) bytes.resize(std::min<qint64>(std::max<qint64>(got * 2, kFirstReadBytes), kMaxTextFileBytes + 1));
+    const qint64 n = f.read(bytes.data() + got, bytes.size() - got);
+    if (n <= 0) break;
+    got += n;
   }
+  bytes.truncate(got);
   if (f.error() != QFileDevice::NoError) return std::nullopt;
   if (bytes.size() > kMaxTextFileBytes) {
     std::fprintf(stderr, "%s: %s is larger than %lld bytes and is not read\n", qPrintable(QCoreApplication::applicationName()),

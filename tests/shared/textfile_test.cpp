@@ -42,6 +42,16 @@ TEST(TextFile, ReplacesWholeFile) {
   EXPECT_EQ(home.readBytes(QStringLiteral("r.txt")), QByteArray("short"));
 }
 
+// Files that report no size, or no end, are read by what they give.
+TEST(TextFile, SpecialFilesAreReadByTheirBytesNotTheirSize) {
+  const std::optional<QString> status = text::readTextFile(QStringLiteral("/proc/self/status"));
+  ASSERT_TRUE(status.has_value());
+  EXPECT_TRUE(status->contains(QStringLiteral("Name:")));
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(text::readTextFile(QStringLiteral("/dev/zero")).has_value());
+  testing::internal::GetCapturedStderr();
+}
+
 TEST(TextFile, OversizedFilesAreUnreadable) {
   testing_support::TempHome home;
   const QByteArray line = "key=value\r\n";
