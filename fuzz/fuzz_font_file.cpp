@@ -49,6 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   checkSame(back.font, tool.font, "the font tool's record changes through a writing");
   fuzzing::check(back.unrecognisedLines == tool.unrecognisedLines, "the font tool's unknown lines change through a writing",
                  tool.unrecognisedLines.join(QLatin1Char('|')) + QStringLiteral("\n") + back.unrecognisedLines.join(QLatin1Char('|')));
-  checkSame(mdlFont::ReadFontFile(copy), tool.font, "the viewer reads another record than the font tool wrote");
+  // The viewer has no half-width font without a full-width one.
+  mdlFont::FontRecord meant = tool.font;
+  if (meant.FontName.isEmpty()) meant.NarrowFontName.clear();
+  checkSame(mdlFont::ReadFontFile(copy), meant, "the viewer reads another record than the font tool wrote");
   return 0;
 }
