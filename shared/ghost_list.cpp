@@ -54,12 +54,23 @@ void resetSettings() {
   s.fmoDefault = true;
 }
 
+// A list name that would not read back as one field is quoted; a double quote cannot stand
+// inside a quoted field, so it becomes its full-width form.
+QString listNameField(QString name) {
+  name.replace(QLatin1Char('"'), QChar(0xFF02));
+  const bool quote = name.contains(QLatin1Char(',')) || name.contains(QLatin1Char('\r')) ||
+                     name.contains(QLatin1Char('\n')) || (!name.isEmpty() && text::isBlank(name[0]));
+  return quote ? QLatin1Char('"') + name + QLatin1Char('"') : name;
+}
+
+// A missing definition's line reads back as the same three fields, whatever its flags and path
+// hold (a comma in the flags would otherwise shift every record after it).
 void noteMissing(const QString& written, const QString& flags) {
   QString report = mdlGhost::MissingReport();
   if (report.isEmpty()) report = QStringLiteral("[存在しない定義ファイル]\r\n");
   report += QStringLiteral("・") + written + QLatin1String("\r\n");
-  const QString line = QStringLiteral("GHOST,") + kMissingName + QLatin1Char(',') + flags + QLatin1String(",\"") + written +
-                       QLatin1String("\"\r\n");
+  const QString line = QStringLiteral("GHOST,") + kMissingName + QLatin1Char(',') + listNameField(flags) + QLatin1String(",\"") +
+                       QString(written).replace(QLatin1Char('"'), QChar(0xFF02)) + QLatin1String("\"\r\n");
   mdlGhost::SetMissing(report, mdlGhost::MissingLines() + line);
 }
 
@@ -72,14 +83,6 @@ int16_t failedList() {
   return 0;
 }
 
-// A list name that would not read back as one field is quoted; a double quote cannot stand
-// inside a quoted field, so it becomes its full-width form.
-QString listNameField(QString name) {
-  name.replace(QLatin1Char('"'), QChar(0xFF02));
-  const bool quote = name.contains(QLatin1Char(',')) || name.contains(QLatin1Char('\r')) ||
-                     name.contains(QLatin1Char('\n')) || (!name.isEmpty() && text::isBlank(name[0]));
-  return quote ? QLatin1Char('"') + name + QLatin1Char('"') : name;
-}
 
 // A folder path (ending in "/") with its existing parts found without regard to case, so
 // that a ghost folder made on Windows is reused rather than doubled.

@@ -103,6 +103,27 @@ TEST_F(GhostList, MissingDefinitionsComeBackAsActiveMissingLines) {
   EXPECT_EQ(saved(), first);
 }
 
+// Found by fuzzing: a missing definition whose flags held a comma (or whose path held a double
+// quote) was written back as a line of other fields, and every record after it shifted.
+TEST_F(GhostList, MissingLinesReadBackAsTheSameFields) {
+  home.write(QStringLiteral("a.txt"), definition(QStringLiteral("A")));
+  const QString cases[] = {
+      QStringLiteral("GHOST,name,\",MOghosts\\kiri\\kiri.txt\",gone.txt\nGHOST,A,,a.txt\n"),
+      QStringLiteral("GHOST,name,FMO,gone\"quoted.txt\nGHOST,A,,a.txt\n"),
+      QStringLiteral("GHOST,name, FMO,gone.txt\nGHOST,A,,a.txt\n"),
+  };
+  for (const QString& c : cases) {
+    list(c);
+    ASSERT_EQ(LoadGhostList(home.file(QStringLiteral("ghost.txt"))), 2) << c.toStdString();
+    const QString missing = mdlGhost::MissingLines();
+    ASSERT_TRUE(SaveGhostList());
+    ASSERT_EQ(LoadGhostList(home.file(QStringLiteral("ghost.txt"))), 2) << saved().toStdString();
+    EXPECT_EQ(GetGhost(2).ListName, QStringLiteral("A"));
+    EXPECT_EQ(mdlGhost::MissingLines(), missing) << saved().toStdString();
+    EXPECT_TRUE(boxes.empty());
+  }
+}
+
 TEST_F(GhostList, InstallSettingsAreReadAndNormalised) {
   struct Case {
     QString install;  // the INSTALL record, empty for none
