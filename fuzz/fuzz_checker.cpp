@@ -61,15 +61,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::vector<int> table = mdlChecker::SpriteTable(r.Ghost);
   fuzzing::check(table.size() == size_t{mdlChecker::kMaxSurface + 1}, "the sprite table is cut short");
-  for (int n = 0; n <= mdlChecker::kMaxSurface; ++n) {
-    fuzzing::check(table[n] >= -2, "a surface resolved below -2");
-    if (n <= 64 || n % 509 == 0)
+  // A lookup walks every row, so only a few surfaces are compared: the first ones, some far
+  // ones, and those the first rows name.
+  QList<int> compared = {0, 1, 2, 10, 11, 12, 65, 1000, mdlChecker::kMaxSurface};
+  for (size_t i = 0; i < std::min<size_t>(r.Ghost.Surfaces.size(), 8); ++i) compared << r.Ghost.Surfaces[i].Surface;
+  for (int n = 0; n <= mdlChecker::kMaxSurface; ++n) fuzzing::check(table[n] >= -2, "a surface resolved below -2");
+  for (int n : compared)
+    if (n >= 0 && n <= mdlChecker::kMaxSurface)
       fuzzing::check(mdlChecker::ResolveCheckedSurface(r.Ghost, n) == table[n], "the sprite table and the lookup differ",
                      QString::number(n));
-  }
-  for (const mdlGhost::SurfaceRow& row : r.Ghost.Surfaces)
-    if (row.Surface >= 0 && row.Surface <= mdlChecker::kMaxSurface)
-      fuzzing::check(mdlChecker::ResolveCheckedSurface(r.Ghost, row.Surface) == table[row.Surface], "the sprite table and the lookup differ");
 
   checkMeasure(r.Ghost, mdlChecker::kEmptyGridSize);
   checkMeasure(r.Ghost, QSize(47, 63));
