@@ -67,11 +67,19 @@ struct Listed {
   bool operator==(const Listed&) const = default;
 };
 
+QString describe(const QList<Listed>& all) {
+  QString s;
+  for (const Listed& l : all)
+    s += QStringLiteral("[%1|%2|%3|%4] ").arg(l.name).arg(l.enabled).arg(l.publish).arg(l.path);
+  return s;
+}
+
 QList<Listed> listed() {
   QList<Listed> all;
   for (int i = 1; i <= mdlGhost::GhostCount(); ++i) {
     const mdlGhost::GhostRecord g = mdlGhost::GetGhost(i);
-    all.push_back({g.ListName, g.Enabled, g.PublishInFMO, g.DefinitionPath});
+    // A list name keeps a double quote as its full-width form.
+    all.push_back({QString(g.ListName).replace(QLatin1Char('"'), QChar(0xFF02)), g.Enabled, g.PublishInFMO, g.DefinitionPath});
   }
   return all;
 }
@@ -127,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!mdlGhostList::SaveGhostList()) fuzzing::fail("the list could not be saved");
   const int again = mdlGhostList::LoadGhostList(listPath);
   fuzzing::check(again == count, "a saved list reads back with another count", QStringLiteral("%1 then %2").arg(count).arg(again));
-  fuzzing::check(listed() == before, "a saved list reads back with other ghosts");
+  fuzzing::check(listed() == before, "a saved list reads back with other ghosts", describe(before) + QStringLiteral("\n") + describe(listed()));
   fuzzing::check(mdlGhost::MissingLines() == missing, "a saved list reads back with other missing lines", missing);
   return 0;
 }
