@@ -4,6 +4,7 @@
 //
 // Every report line has a severity of the four, the sprite table agrees with the one-surface
 // lookup, and a measured sheet never counts more used sprites than it has or a rate above 100%.
+#include <QSet>
 #include <QTextStream>
 
 #include <algorithm>
@@ -65,7 +66,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // ones, and those the first rows name.
   QList<int> compared = {0, 1, 2, 10, 11, 12, 65, 1000, mdlChecker::kMaxSurface};
   for (size_t i = 0; i < std::min<size_t>(r.Ghost.Surfaces.size(), 8); ++i) compared << r.Ghost.Surfaces[i].Surface;
-  for (int n = 0; n <= mdlChecker::kMaxSurface; ++n) fuzzing::check(table[n] >= -2, "a surface resolved below -2");
+  // Every surface shows a sprite one of the rows names (any number the file gave), or none.
+  QSet<int> sprites = {-1, -2};
+  for (const mdlGhost::SurfaceRow& row : r.Ghost.Surfaces) sprites << row.Sprite;
+  for (int n = 0; n <= mdlChecker::kMaxSurface; ++n)
+    fuzzing::check(sprites.contains(table[n]), "a surface resolved to a sprite no row names", QString::number(table[n]));
   for (int n : compared)
     if (n >= 0 && n <= mdlChecker::kMaxSurface)
       fuzzing::check(mdlChecker::ResolveCheckedSurface(r.Ghost, n) == table[n], "the sprite table and the lookup differ",

@@ -4,8 +4,10 @@
 // the definition beside the sample ghosts kiri and mochi, whose sheets are there too).
 //
 // After each reading every ghost's rows lie inside the shared tables, every surface resolves to
-// a sprite, "hidden" or "undefined", and a list saved and read again gives the same ghosts.
+// a sprite its rows name, "hidden" or "undefined", and a list saved and read again gives the
+// same ghosts.
 #include <QByteArrayView>
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
@@ -38,13 +40,17 @@ void checkGhost(int index) {
   checkRange(g.SequenceRange, mdlGhost::SequenceRowCount(), "sequence rows outside the table", index);
   checkRange(g.AliasRange, mdlGhost::AliasRowCount(), "alias rows outside the table", index);
   QList<int> surfaces = {0, 1, 10, 11, 65, -1, 32767, -32768, 99999};
+  QSet<int> sprites = {-1, -2};
   if (g.SurfaceRange.first != 0)
-    for (int32_t row = g.SurfaceRange.first; row <= std::min(g.SurfaceRange.last, g.SurfaceRange.first + 64); ++row)
-      surfaces << mdlGhost::SurfaceMapRow(row).Surface;
+    for (int32_t row = g.SurfaceRange.first; row <= g.SurfaceRange.last; ++row) {
+      if (row <= g.SurfaceRange.first + 64) surfaces << mdlGhost::SurfaceMapRow(row).Surface;
+      sprites << mdlGhost::SurfaceMapRow(row).Sprite;
+    }
+  // A surface shows a sprite one of its rows names (any number the file gave), or none.
   for (int side = -1; side <= 1; ++side)
     for (int n : surfaces) {
       const int sprite = mdlGhost::ResolveSurface(index, side, n);
-      fuzzing::check(sprite >= -2, "a surface resolved below -2", QString::number(sprite));
+      fuzzing::check(sprites.contains(sprite), "a surface resolved to a sprite no row names", QString::number(sprite));
     }
   (void)mdlGhost::GhostErrorReport(index);
 }
