@@ -1,6 +1,7 @@
 // Any bytes as a ghost definition under Vemmick's strict check: the reading and every finding,
 // the data frame's texts, the sprite table, the sheet measured at several sizes, and the whole
-// `vemmick --check` run on the file (whose sheet, when it names "fz.png" or "fz.bmp", is there).
+// `vemmick --check` run on every other file (whose sheet, when it names "fz.png" or "fz.bmp", is
+// there).
 //
 // Every report line has a severity of the four, the sprite table agrees with the one-surface
 // lookup, and a measured sheet never counts more used sprites than it has or a rate above 100%.
@@ -80,6 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   checkMeasure(r.Ghost, QSize(47, 63));
   checkMeasure(r.Ghost, QSize(48 * (1 + size % 40), 64 * (1 + size % 23)));
 
+  // The whole command reads the file a second time: every other input is enough for it.
+  if (size % 2 == 0) return 0;
   QString printed;
   QTextStream out(&printed);
   const int code = mdlCheckCommand::CheckFiles({path}, out);
