@@ -12,10 +12,11 @@ PACKAGES = g++ cmake make pkg-config ccache \
 
 # What the tests use besides the build: a browser for the link pages, the audio pipeline, a
 # private session bus, an X server for the desktop tests, the desktop-entry checkers, and what
-# `make package` needs to find the package's dependencies.
+# `make package` needs (its test builds the package too).
+PACKAGE_PACKAGES = dpkg-dev file
 TEST_PACKAGES = chromium dbus xvfb xauth x11-utils \
 	gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly \
-	desktop-file-utils appstream dpkg-dev file
+	desktop-file-utils appstream $(PACKAGE_PACKAGES)
 
 # Only `make fuzz` needs these.
 FUZZ_PACKAGES = clang libclang-rt-14-dev
@@ -41,7 +42,7 @@ SUDO = $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: all deps test-deps fuzz-deps configure build test run bench fuzz install package docs clean
+.PHONY: all deps test-deps package-deps fuzz-deps configure build test run bench fuzz install package docs clean
 
 all: build
 
@@ -61,6 +62,9 @@ deps:
 
 test-deps:
 	$(call install_missing,$(TEST_PACKAGES))
+
+package-deps:
+	$(call install_missing,$(PACKAGE_PACKAGES))
 
 fuzz-deps:
 	$(call install_missing,$(FUZZ_PACKAGES))
@@ -91,7 +95,7 @@ install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
 # The Debian package of the whole suite, in $(BUILD)/package/.
-package: test-deps build
+package: package-deps build
 	cd $(BUILD) && cpack
 
 bench: build
