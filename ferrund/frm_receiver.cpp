@@ -242,14 +242,14 @@ void frmReceiver::sckSSTP_DataArrival(int i, qint64) {
   if (data.isEmpty()) return;
   const QString peer = sck->RemoteHostIP();
   AppendRelayLog(mdlRelay::ReceivedLine(i, peer));
-  ReceiveBuffer[i] += data;
-  if (ReceiveBuffer[i].size() > mdlRelay::kRequestByteLimit) {
+  const mdlRelay::Collected collected = mdlRelay::CollectRequest(ReceiveBuffer[i], data);
+  if (collected == mdlRelay::Collected::TooLong) {
     AppendRelayLog(mdlRelay::TooLongLine(i, peer));
     dropConnection(i);
     ApplyListener(i);
     return;
   }
-  if (!mdlRelay::RequestComplete(ReceiveBuffer[i])) return;
+  if (collected == mdlRelay::Collected::Waiting) return;
   // The client learns at once that its request came; whether it can be relayed is ours.
   sck->SendData(kReply);
   AppendRelayLog(mdlRelay::AnsweredLine(i, peer));

@@ -37,6 +37,12 @@ HeaderLine SplitHeaderLine(QByteArrayView line) {
 
 bool RequestComplete(QByteArrayView received) { return received.indexOf(QByteArrayView("\r\n\r\n")) >= 0; }
 
+Collected CollectRequest(QByteArray& buffer, QByteArrayView data) {
+  buffer += data;
+  if (buffer.size() > kRequestByteLimit) return Collected::TooLong;
+  return RequestComplete(buffer) ? Collected::Complete : Collected::Waiting;
+}
+
 RelayFields ReadRelayFields(QByteArrayView received) {
   RelayFields f;
   qsizetype from = 0;

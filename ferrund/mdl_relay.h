@@ -44,6 +44,11 @@ HeaderLine SplitHeaderLine(QByteArrayView line);
 // The empty line that ends a request.
 bool RequestComplete(QByteArrayView received);
 
+enum class Collected { Waiting, TooLong, Complete };
+// Adds what a client sent to its listener's buffer: the request is whole once the empty line
+// came, and a client that sends more than kRequestByteLimit without it is cut off.
+Collected CollectRequest(QByteArray& buffer, QByteArrayView data);
+
 struct RelayFields {
   QByteArray ifGhost;
   QByteArray sender;  // already "[-" + value + "-]" when a Sender line came

@@ -1,8 +1,7 @@
 // Any bytes as what TCP clients send to one of Ferrund's listeners, in segments of the sizes the
-// input's first byte picks, collected the way the receiver form collects them: each segment is
-// added to the listener's buffer, a buffer beyond the byte limit is dropped, and a buffer that
-// holds the empty line is read for its headers and relayed as a SEND; the rest of the input is
-// the next client's.
+// input's first byte picks, collected by the receiver's own collecting step: a buffer beyond the
+// byte limit is dropped, and a buffer that holds the empty line is read for its headers and
+// relayed as a SEND; the rest of the input is the next client's.
 //
 // The relayed request holds one empty line, at its end, starts with the SEND line, and reads
 // back to the fields it was built from (its Sender once more in "[-" and "-]").
@@ -51,13 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const qsizetype length = pattern == 0 ? stream.size() : 1 + ((pattern >> (n % 4)) + n) % 16;
     const QByteArrayView segment = stream.sliced(from, std::min(length, stream.size() - from));
     from += segment.size();
-    buffer += segment;
-    if (buffer.size() > mdlRelay::kRequestByteLimit) {
-      buffer.clear();
-      continue;
-    }
-    if (!mdlRelay::RequestComplete(buffer)) continue;
-    relay(buffer);
+    const mdlRelay::Collected collected = mdlRelay::CollectRequest(buffer, segment);
+    if (collected == mdlRelay::Collected::Waiting) continue;
+    if (collected == mdlRelay::Collected::Complete) relay(buffer);
     buffer.clear();
   }
   for (qsizetype at = 0; at < stream.size();) {

@@ -71,6 +71,23 @@ TEST(RelayRequest, CompleteOnlyWithTheEmptyLine) {
   EXPECT_TRUE(RequestComplete("\r\n\r\ntrailing"));
 }
 
+// The empty line may arrive split across pieces; a client that never sends it is cut off at the
+// byte limit, not before.
+TEST(RelayRequest, CollectedPieceByPieceUpToTheByteLimit) {
+  QByteArray buffer;
+  EXPECT_EQ(CollectRequest(buffer, "SEND SSTP/1.4\r\nScript: x\r"), Collected::Waiting);
+  EXPECT_EQ(CollectRequest(buffer, "\n\r"), Collected::Waiting);
+  EXPECT_EQ(CollectRequest(buffer, "\n"), Collected::Complete);
+  EXPECT_EQ(buffer, QByteArray("SEND SSTP/1.4\r\nScript: x\r\n\r\n"));
+
+  buffer.clear();
+  const QByteArray filler(kRequestByteLimit - 4, 'a');
+  EXPECT_EQ(CollectRequest(buffer, filler), Collected::Waiting);
+  EXPECT_EQ(CollectRequest(buffer, "\r\n\r\n"), Collected::Complete) << "exactly at the limit";
+  buffer.chop(1);
+  EXPECT_EQ(CollectRequest(buffer, "\nx"), Collected::TooLong);
+}
+
 TEST(Listener, CaptionShowsPortAndState) {
   EXPECT_EQ(ListenerCaption(0, 9801, true), QStringLiteral("[#0]-[Port:9801]-[○]"));
   EXPECT_EQ(ListenerCaption(2, 11000, false), QStringLiteral("[#2]-[Port:11000]-[×]"));
