@@ -208,8 +208,10 @@ QString ToDisplayText(const QString& script, int limit, const QString& separator
   while (i < n) {
     const QChar c = script[i];
     if (c != u'\\') {
-      out += c;
-      ++i;
+      // A character outside the basic plane is two units and is cut whole or not at all.
+      const qsizetype units = c.isHighSurrogate() && i + 1 < n && script[i + 1].isLowSurrogate() ? 2 : 1;
+      out += script.mid(i, units);
+      i += units;
       if (!appended()) break;
       continue;
     }

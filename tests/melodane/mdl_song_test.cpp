@@ -178,6 +178,7 @@ TEST(DisplayText, DropsTagsAndSeparatesSpeakers) {
       {QStringLiteral("あ\\nい\\n\\n\\hう"), -1, QStringLiteral("　"), QStringLiteral("あ　い　う")},
       {QStringLiteral("あいうえお"), 4, QStringLiteral("　"), QStringLiteral("あいう")},
       {QStringLiteral("abcdef"), 4, QStringLiteral("　"), QStringLiteral("abcde")},
+      {QStringLiteral("a🎵🎵🎵"), 4, QStringLiteral("　"), QStringLiteral("a🎵🎵")},
       {QStringLiteral("末尾\\"), -1, QStringLiteral("　"), QStringLiteral("末尾")},
   };
   for (const Case& c : cases) EXPECT_EQ(ToDisplayText(c.script, c.limit, c.separator), c.expected) << c.script.toStdString();
