@@ -2,10 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
 #include <QRadialGradient>
-
-#include <algorithm>
 
 namespace {
 

@@ -83,7 +83,6 @@ int16_t failedList() {
   return 0;
 }
 
-
 // A folder path (ending in "/") with its existing parts found without regard to case, so
 // that a ghost folder made on Windows is reused rather than doubled.
 QString existingFolder(const QString& folder) {
