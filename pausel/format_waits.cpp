@@ -57,15 +57,6 @@ void appendWaitTag(QString& out, int32_t ms) {
   out += QLatin1Char(']');
 }
 
-// Tags the tokenizer reads without looking at what follows them.
-bool takesNoArgument(const QString& tag) {
-  static const QStringList kTags = {
-      QStringLiteral("\\h"), QStringLiteral("\\u"), QStringLiteral("\\0"), QStringLiteral("\\1"),
-      QStringLiteral("\\c"), QStringLiteral("\\t"), QStringLiteral("\\\\"), QStringLiteral("\\["),
-      QStringLiteral("\\B"), QStringLiteral("\\C"), QStringLiteral("\\U"), QStringLiteral("\\_q")};
-  return kTags.contains(tag);
-}
-
 // A copied tag written so that the viewer reads it back as the same token. The one-digit
 // surface form comes from the tokenizer as "\s_" and goes back as "\s" and its digit. Without
 // its brackets an empty "\s", "\q" or "\URL" would take the next characters as its argument,
@@ -83,7 +74,7 @@ bool appendTag(QString& out, const ScriptToken& t) {
     out += QLatin1Char('[') + t.argument + QLatin1Char(']');
     return false;
   }
-  return !takesNoArgument(t.tag);
+  return !TagTakesNoArgument(t.tag);
 }
 
 }  // namespace

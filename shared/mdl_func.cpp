@@ -36,6 +36,12 @@ bool noArgumentTag(QChar second, bool underscore) {
 
 }  // namespace
 
+bool TagTakesNoArgument(QStringView tag) {
+  if (tag.size() == 2 && tag[0] == QLatin1Char('\\')) return noArgumentTag(tag[1], false);
+  if (tag.size() == 3 && tag.startsWith(QLatin1String("\\_"))) return noArgumentTag(tag[2], true);
+  return false;
+}
+
 ScriptToken ReadScriptToken(QStringView p, int32_t& q) {
   ScriptToken t;
   const int32_t L = static_cast<int32_t>(p.size());

@@ -18,6 +18,9 @@ struct ScriptToken {
 // before the first call) and leaves `position` on the token's last character.
 ScriptToken ReadScriptToken(QStringView script, int32_t& position);
 
+// True for a tag ("\h", "\_q") that ReadScriptToken reads without looking at what follows it.
+bool TagTakesNoArgument(QStringView tag);
+
 struct SplitResult {
   bool found = false;
   QString left;

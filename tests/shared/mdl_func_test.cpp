@@ -7,6 +7,7 @@
 
 using mdlFunc::ReadScriptToken;
 using mdlFunc::ScriptToken;
+using mdlFunc::TagTakesNoArgument;
 
 namespace {
 
@@ -188,4 +189,22 @@ TEST(MdlFunc, OpenWithShellRefusesShortTexts) {
   ASSERT_EQ(opened.size(), 2);
   EXPECT_EQ(opened[0], QUrl(QStringLiteral("http://example.org/")));
   EXPECT_EQ(opened[1], QUrl::fromLocalFile(QStringLiteral("/tmp/readme.txt")));
+}
+
+// Writers that drop what stood after a tag need to know whether the tokenizer would now read
+// what follows as part of it ("\U" before "RL[" is a case of its own: it becomes "\URL").
+TEST(TagTakesNoArgument, TrueExactlyForTagsTheTokenizerEndsAtTheTag) {
+  for (const char* name : {"\\h", "\\u", "\\0", "\\1", "\\c", "\\t", "\\\\", "\\[", "\\B", "\\C", "\\U", "\\_q",
+                           "\\s", "\\w", "\\n", "\\q", "\\i", "\\_w", "\\_s", "\\URL"}) {
+    const QString tag = QString::fromLatin1(name);
+    bool endsAtTag = true;
+    for (const char* after : {"[x]", "5"}) {
+      int32_t position = 0;
+      const ScriptToken t = ReadScriptToken(tag + QString::fromLatin1(after), position);
+      endsAtTag = endsAtTag && t.tag == tag && t.argument.isEmpty() && position == tag.size();
+    }
+    EXPECT_EQ(TagTakesNoArgument(tag), endsAtTag) << name;
+  }
+  EXPECT_FALSE(TagTakesNoArgument(u"h"));
+  EXPECT_FALSE(TagTakesNoArgument(u""));
 }
