@@ -1,4 +1,4 @@
-# suite_library(<target> SOURCES <files...> LINK <libraries...>)
+# suite_library(<target> SOURCES <files...> [PUBLIC <libraries...>] [PRIVATE <libraries...>])
 #
 # A static library that offers only its own headers to whatever links it: they are reachable
 # under their source paths ("shared/text.h") through a folder of links made for the target, and
@@ -6,7 +6,7 @@
 # target does not link therefore fails to compile, so shared/ and platform/ cannot include a
 # program and no program can include another's code.
 function(suite_library target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LINK" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
   add_library(${target} STATIC ${ARG_SOURCES})
   set(root ${CMAKE_BINARY_DIR}/include/${target})
   foreach(src ${ARG_SOURCES})
@@ -19,5 +19,5 @@ function(suite_library target)
     endif()
   endforeach()
   target_include_directories(${target} PUBLIC ${root})
-  target_link_libraries(${target} PUBLIC ${ARG_LINK})
+  target_link_libraries(${target} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
 endfunction()
