@@ -557,7 +557,7 @@ void frmMain::chkPause_Click() {
   Q_EMIT playerChanged();
 }
 
-int32_t frmMain::barPosition(int x) const { return nearest(double(std::clamp(x, 0, TimeBar::kUnits)) * length_ / TimeBar::kUnits); }
+int32_t frmMain::barPosition(int x) const { return mdlPlayer::BarPosition(x, length_); }
 
 void frmMain::picTimeBar_MouseDown(int x) {
   if (songPath_.isEmpty()) return;

@@ -1,6 +1,7 @@
 #pragma once
 // Melodane's player window: the transport bar, the panels (playlist, click recorder, options,
 // lyrics window, running text) and the 10 ms timer that sends each lyric line when it is due.
+#include "melodane/mdl_player.h"
 #include "platform/window_endpoint.h"
 
 #include <QCheckBox>
@@ -26,7 +27,7 @@ class frmDirOpt;
 class TimeBar : public QWidget {
   Q_OBJECT
  public:
-  static constexpr int kUnits = 300;
+  static constexpr int kUnits = mdlPlayer::kBarUnits;
   explicit TimeBar(QWidget* parent = nullptr);
   // End of the played part in bar units; negative hides it.
   void setLineEnd(double units);

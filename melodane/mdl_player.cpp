@@ -13,6 +13,11 @@
 
 namespace mdlPlayer {
 
+int32_t BarPosition(int units, int32_t length) {
+  const double at = text::roundHalfEven(double(std::clamp(units, 0, kBarUnits)) * length / kBarUnits);
+  return static_cast<int32_t>(std::clamp(at, double(INT32_MIN), double(INT32_MAX)));
+}
+
 QString TimeText(int64_t ms) {
   const int64_t s = std::max<int64_t>(0, ms) / 1000;
   const auto two = [](int64_t v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };

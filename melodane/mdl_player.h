@@ -14,6 +14,11 @@ inline const QString kMediaAlias = QStringLiteral("Melodane");
 // times are taken as they are read.
 constexpr int kMidiTimeFactor = 1;
 
+// The time bar is this many units wide whatever its pixel width.
+constexpr int kBarUnits = 300;
+// The song position at `units` along the time bar, to the nearest millisecond (ties to even).
+int32_t BarPosition(int units, int32_t length);
+
 // "3:05" below an hour, "1:02:03" (last digit of the hours) from an hour on.
 QString TimeText(int64_t ms);
 

@@ -15,6 +15,19 @@ TEST(PlayerLogic, TimeText) {
   for (const auto& [ms, expected] : cases) EXPECT_EQ(TimeText(ms), expected) << ms;
 }
 
+TEST(PlayerLogic, BarPosition) {
+  struct Case {
+    int units;
+    int32_t length;
+    int32_t position;
+  };
+  const std::vector<Case> cases = {
+      {190, 30000, 19000}, {1, 150, 0} /* 0.5 ties to even */, {3, 150, 2} /* 1.5 */, {1, 1500, 5},
+      {-5, 1000, 0},       {400, 1000, 1000},                 {300, 0, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(BarPosition(c.units, c.length), c.position) << c.units << " of " << c.length;
+}
+
 TEST(PlayerLogic, ClickRecorderTags) {
   EXPECT_EQ(MarkTag(83470), QStringLiteral("[01:23:40]\\_q"));
   EXPECT_EQ(MarkTag(50), QStringLiteral("[00:00:00]\\_q"));
