@@ -1,22 +1,21 @@
 // How late the lyric lines reach a mascot program: a lyrics file with a line every 250 ms for
-// 60 s is played, a-cappella and then against a WAV file of the same length, and a receiving
-// window in a second process notes when each SEND arrives. Lateness is the playback position at
-// arrival (estimated from the player's own ticks) minus the line's time.
+// 60 s is played by the player engine (no window), a-cappella and then against a WAV file of the
+// same length, and a receiving window in a second process notes when each SEND arrives. Lateness
+// is the playback position at arrival (estimated from the player's own ticks) minus the line's time.
 //
 //   bench_melodane_timing [seconds]     (60 by default)
-#include "melodane/frm_main.h"
-#include "melodane/mdl_setting.h"
-#include "melodane/mdl_song.h"
+#include "melodane/song_player.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/fmo_block.h"
 #include "platform/media_command.h"
 #include "platform/suite_folder.h"
 #include "platform/window_endpoint.h"
+#include "shared/sstp_client.h"
 #include "shared/sstp_text.h"
 #include "shared/textfile.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QDataStream>
 #include <QDir>
 #include <QElapsedTimer>
@@ -106,14 +105,17 @@ struct Figures {
 
 Figures play(const QString& song, int seconds, const QString& logPath) {
   const qint64 logStart = QFileInfo(logPath).size();
-  frmMain w;
-  std::vector<std::pair<uint32_t, int32_t>> ticks;  // (system tick, playback position) after each timer run
-  QObject::connect(w.timerMain, &QTimer::timeout, [&] { ticks.emplace_back(platform::clock().tickMs(), w.Position()); });
-  w.Form_Load(song);
+  SongPlayer player;
+  std::vector<std::pair<uint32_t, int32_t>> ticks;  // (system tick, playback position) as each timer run reads it
+  QObject::connect(&player, &SongPlayer::positionChanged, [&](int32_t position) { ticks.emplace_back(platform::clock().tickMs(), position); });
+  mdlSstpClient::ReadFMOEntries();
+  player.SetGhost(QStringLiteral("bench,kero"));
+  player.LoadSong(song);
+  player.Play();
   QElapsedTimer guard;
   guard.start();
-  while (w.Playing() && guard.elapsed() < (seconds + 20) * 1000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  w.close();
+  while (player.Playing() && guard.elapsed() < (seconds + 20) * 1000) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  player.Close();
   QCoreApplication::processEvents();
 
   QFile log(logPath);
@@ -159,7 +161,6 @@ int main(int argc, char** argv) {
   const int seconds = argc > 1 ? std::max(2, std::atoi(argv[1])) : 60;
   QTemporaryDir runtime;
   qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-  qputenv("QT_QPA_PLATFORM", "offscreen");
   const QByteArray logPath = QFile::encodeName(runtime.path() + QStringLiteral("/arrivals.txt"));
 
   int handlePipe[2], stopPipe[2];
@@ -175,7 +176,7 @@ int main(int argc, char** argv) {
   int32_t receiver = 0;
   if (::read(handlePipe[0], &receiver, sizeof receiver) != sizeof receiver) return 1;
 
-  QApplication app(argc, argv);
+  QCoreApplication app(argc, argv);
   QTemporaryDir home;
   platform::setSuiteFolder(home.path() + u'/');
   writeBlock(receiver);

@@ -5,7 +5,6 @@
 #include "melodane/mdl_setting.h"
 #include "melodane/mdl_song.h"
 #include "melodane/melodane_icon.h"
-#include "platform/clock.h"
 #include "platform/screen.h"
 #include "platform/suite_folder.h"
 #include "shared/datapath.h"
@@ -19,7 +18,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QMimeData>
 #include <QPainter>
 #include <QStyle>
@@ -27,21 +25,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <random>
-
-using mdlPlayer::AliasCommand;
-using mdlPlayer::SendMediaCommand;
 
 namespace {
 
-const QString kSender = QStringLiteral("Melodane");
 constexpr int kWidth = 330;
-
-bool isLyricsName(const QString& path) {
-  return path.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive) || path.endsWith(QStringLiteral(".lrc"), Qt::CaseInsensitive);
-}
-
-int32_t nearest(double v) { return static_cast<int32_t>(std::clamp(text::roundHalfEven(v), -2147483648.0, 2147483647.0)); }
 
 QPushButton* button(QWidget* parent, const QString& caption, QRect at) {
   auto* b = new QPushButton(caption, parent);
@@ -112,12 +99,11 @@ void ClickPad::mouseDoubleClickEvent(QMouseEvent* e) {
 
 // ---- frmMain ----
 
-frmMain::frmMain(QWidget* parent) : QWidget(parent) {
+frmMain::frmMain(SongPlayer& player, QWidget* parent) : QWidget(parent), player_(player) {
   setWindowIcon(MelodaneIcon());
   setAcceptDrops(true);
   buildControls();
-  std::shared_ptr<std::mt19937> rng = std::make_shared<std::mt19937>(std::random_device{}());
-  uniform = [rng] { return std::uniform_real_distribution<double>(0.0, 1.0)(*rng); };
+  connectPlayer();
   startFolder_ = platform::suiteFolder();
 }
 
@@ -241,10 +227,6 @@ void frmMain::buildControls() {
   lblVersion->setGeometry(kWidth - 130, 4, 118, 22);
   lblVersion->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-  timerMain = new QTimer(this);
-  timerMain->setInterval(10);
-  timerMain->setTimerType(Qt::PreciseTimer);
-
   connect(cmdFileSelect, &QPushButton::clicked, this, &frmMain::cmdFileSelect_Click);
   connect(cmdPlayStop, &QPushButton::clicked, this, &frmMain::cmdPlayStop_Click);
   connect(cmdPW, &QPushButton::clicked, this, &frmMain::cmdPW_Click);
@@ -270,10 +252,37 @@ void frmMain::buildControls() {
   connect(picTimeBar, &TimeBar::pressed, this, &frmMain::picTimeBar_MouseDown);
   connect(picTimeBar, &TimeBar::moved, this, &frmMain::picTimeBar_MouseMove);
   connect(picTimeBar, &TimeBar::released, this, &frmMain::picTimeBar_MouseUp);
-  connect(timerMain, &QTimer::timeout, this, &frmMain::timerMain_Timer);
 }
 
-int32_t frmMain::now() const { return static_cast<int32_t>(platform::clock().tickMs()); }
+void frmMain::connectPlayer() {
+  connect(listPlayList, &QListWidget::currentRowChanged, &player_, &SongPlayer::SetCurrentEntry);
+  connect(cmbGhost, &QComboBox::currentTextChanged, &player_, &SongPlayer::SetGhost);
+  player_.SetGhost(cmbGhost->currentText());
+  player_.SetOffset(hscLocalOffset->value());
+  // The boxes feed the player as they change and once now, so that it sends as they show.
+  const auto feed = [this](QAbstractButton* box, void (SongPlayer::*set)(bool)) {
+    connect(box, &QAbstractButton::toggled, &player_, set);
+    (player_.*set)(box->isChecked());
+  };
+  feed(chackSakura, &SongPlayer::SetSinging);
+  feed(chkIfghostOnFile, &SongPlayer::SetIfGhostOnFile);
+  feed(chkCngSurface, &SongPlayer::SetChangeSurface);
+  feed(chkQuiet, &SongPlayer::SetBeQuiet);
+  feed(chkPLRnd, &SongPlayer::SetRandom);
+  feed(checkOpen, &SongPlayer::SetStartsFromPlaylist);
+
+  connect(&player_, &SongPlayer::stateChanged, this, &frmMain::showState);
+  connect(&player_, &SongPlayer::songLoaded, this, &frmMain::showSong);
+  connect(&player_, &SongPlayer::songChosen, this,
+          [this](SongPlayer::Source source) { setMark(source == SongPlayer::Source::Playlist ? QStringLiteral("◆") : QStringLiteral("□")); });
+  connect(&player_, &SongPlayer::positionChanged, this, &frmMain::showPosition);
+  connect(&player_, &SongPlayer::seeked, this, &frmMain::showSeek);
+  connect(&player_, &SongPlayer::lineDue, this, [this](int, const QString& script) { showLine(script); });
+  connect(&player_, &SongPlayer::quietRequested, this, &frmMain::showQuiet);
+  connect(&player_, &SongPlayer::playlistChanged, this, &frmMain::showPlaylist);
+  connect(&player_, &SongPlayer::currentEntryChanged, this, &frmMain::showCurrentEntry);
+  shownState_ = player_.state();
+}
 
 void frmMain::Form_Load(const QString& commandLine) {
   titleText_ = QStringLiteral("Melodane");
@@ -284,16 +293,10 @@ void frmMain::Form_Load(const QString& commandLine) {
   lblTime->setText(QStringLiteral("0:00/0:00"));
   lengthText_ = mdlPlayer::TimeText(0);
 
-  mdlSstpClient::SetClientOptions({/*fmoLinesRead*/ 1025, /*marker*/ QStringLiteral("Melodane"), /*keepSummary*/ true,
-                                   /*closingNul*/ false});
-  mdlSstpClient::SetClientWindow(endpoint_.handle());
   mdlSstpClient::ReadFMOEntries();
   fillGhostList();
 
-  previousEntry_ = -1;
-  previousPath_.clear();
-  playlist_ = mdlPlayer::ReadPlaylist(mdlPlayer::PlaylistPath());
-  redisplayPlaylist(0);
+  player_.SetPlaylist(mdlPlayer::ReadPlaylist(mdlPlayer::PlaylistPath()));
   mdlSong::ClearLyrics();
   ShowLyricsWindow();
   optView[0]->setChecked(true);
@@ -314,14 +317,12 @@ void frmMain::Form_Load(const QString& commandLine) {
 
   QString song = commandLine;
   song.remove(u'"');
-  if (!song.isEmpty() && LoadSong(song)) cmdPlayStop_Click();
+  if (!song.isEmpty() && player_.LoadSong(song)) cmdPlayStop_Click();
 }
 
 void frmMain::Form_Unload() {
-  timerMain->stop();
-  SendMediaCommand(AliasCommand(QStringLiteral("stop")));
-  SendMediaCommand(AliasCommand(QStringLiteral("close")));
-  mdlPlayer::WritePlaylist(mdlPlayer::PlaylistPath(), playlist_);
+  player_.Close();
+  mdlPlayer::WritePlaylist(mdlPlayer::PlaylistPath(), player_.Playlist());
   mdlSetting::Save();
 }
 
@@ -346,65 +347,22 @@ void frmMain::cmdGhostRefresh_Click() {
   fillGhostList();
 }
 
-bool frmMain::LoadSong(const QString& path) {
-  if (path.isEmpty() || !QFileInfo(path).isFile()) return false;
-  SendMediaCommand(AliasCommand(QStringLiteral("stop")));
-  SendMediaCommand(AliasCommand(QStringLiteral("close")));
-  lblFile->setText(text::fileNameOf(path));
-
-  midi_ = false;
-  aCappella_ = isLyricsName(path);
-  if (aCappella_) {
-    lyricsPath_ = path;
-  } else {
-    midi_ = path.endsWith(QStringLiteral(".mid"), Qt::CaseInsensitive);
-    SendMediaCommand(mdlPlayer::OpenCommand(path));
-    lyricsPath_ = mdlSong::FindLyricsFile(path, mdlSetting::Get().SongFileDir);
-  }
-
-  mdlSong::ClearLyrics();
-  txtRec->setPlainText(lyricsPath_ + u'\n');
+void frmMain::showSong() {
+  lblFile->setText(text::fileNameOf(player_.SongPath()));
+  txtRec->setPlainText(player_.LyricsPath() + u'\n');
   txtRec->moveCursor(QTextCursor::End);
   runningText_.clear();
   shownCount_ = 0;
-  songPath_ = path;
-
-  if (!lyricsPath_.isEmpty() && QFileInfo(lyricsPath_).isFile()) {
-    mdlSong::LoadLyrics(lyricsPath_);
-    lyricsLoaded_ = true;
-    titleText_ = mdlSong::LyricsTitle() + (aCappella_ ? QStringLiteral("(アカペラ) - [Melodane]") : QStringLiteral(" - [Melodane]"));
-  } else {
-    lyricsLoaded_ = false;
+  if (player_.LyricsLoaded())
+    titleText_ = mdlSong::LyricsTitle() + (player_.ACappella() ? QStringLiteral("(アカペラ) - [Melodane]") : QStringLiteral(" - [Melodane]"));
+  else
     titleText_ = QStringLiteral("Melodane  (歌詞無し)");
-  }
   ShowLyricsWindow();
   refreshCaption();
-  chackSakura->setEnabled(lyricsLoaded_);
-
-  if (aCappella_) {
-    length_ = mdlSong::LatestTime() + 10000;
-  } else {
-    SendMediaCommand(QStringLiteral("set ") + mdlPlayer::kMediaAlias + QStringLiteral(" time format milliseconds"));
-    const int64_t read = mdlPlayer::MediaNumber(AliasCommand(QStringLiteral("status")) + QStringLiteral(" length"));
-    length_ = static_cast<int32_t>(std::min<int64_t>(midi_ ? read * mdlPlayer::kMidiTimeFactor : read, INT32_MAX));
-  }
-  lengthText_ = mdlPlayer::TimeText(length_);
+  chackSakura->setEnabled(player_.LyricsLoaded());
+  lengthText_ = mdlPlayer::TimeText(player_.Length());
   lblTime->setText(QStringLiteral("0:00/") + lengthText_);
   picTimeBar->setLineEnd(0);
-
-  if (timerMain->isActive()) {
-    if (lyricsLoaded_) {
-      mdlSstpClient::ReadFMOEntries();
-      mdlSong::NextDueLine(0);
-    }
-    if (aCappella_)
-      clockStart_ = platform::clock().tickMs();
-    else
-      SendMediaCommand(AliasCommand(QStringLiteral("play")));
-  }
-  position_ = 0;
-  Q_EMIT playerChanged();
-  return true;
 }
 
 void frmMain::refreshCaption() { setWindowTitle(titleMark_ + titleText_); }
@@ -415,292 +373,114 @@ void frmMain::setMark(const QString& mark) {
 }
 
 void frmMain::cmdPlayStop_Click() {
-  if (chkPause->isChecked()) {
-    chkPause->setChecked(false);
-    resume();
-  }
-  if (timerMain->isActive()) {
-    stopPlayback();
-    return;
-  }
-  if (songPath_.isEmpty()) {
-    if (checkOpen->isChecked() && !playlist_.isEmpty()) SelectEntry(0);
-    if (songPath_.isEmpty()) return;
-    if (timerMain->isActive()) return;  // the entry started on its own
-  }
-  startPlayback();
-}
-
-void frmMain::startPlayback() {
-  if (aCappella_)
-    clockStart_ = platform::clock().tickMs() - static_cast<uint32_t>(position_);
+  if (player_.Playing() || player_.Paused())
+    player_.Stop();
   else
-    SendMediaCommand(AliasCommand(QStringLiteral("play")));
-  timerMain->start();
-  cmdPlayStop->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
-  cmdPlayStop->setAccessibleName(QStringLiteral("<"));
-  Label1->setText(QString());
-  Q_EMIT playerChanged();
+    player_.Play();
 }
 
-void frmMain::stopPlayback() {
-  SendMediaCommand(AliasCommand(QStringLiteral("stop")));
-  SendMediaCommand(mdlPlayer::SeekCommand(0));
-  position_ = 0;
-  picTimeBar->setLineEnd(-1);
-  mdlSong::NextDueLine(0);
-  timerMain->stop();
-  cmdPlayStop->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
-  cmdPlayStop->setAccessibleName(QStringLiteral("4"));
-  refreshCaption();
-  Label1->setText(runningText_);
-  lblTime->setText(QStringLiteral("0:00/") + lengthText_);
-  Q_EMIT playerChanged();
+void frmMain::showState(SongPlayer::State state) {
+  const SongPlayer::State before = shownState_;
+  shownState_ = state;
+  chkPause->setChecked(state == SongPlayer::State::Paused);
+  if (state == SongPlayer::State::Playing) {
+    cmdPlayStop->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
+    cmdPlayStop->setAccessibleName(QStringLiteral("<"));
+    // A resumed song keeps what the running text shows.
+    if (before == SongPlayer::State::Stopped) Label1->setText(QString());
+  } else if (state == SongPlayer::State::Stopped) {
+    picTimeBar->setLineEnd(-1);
+    cmdPlayStop->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+    cmdPlayStop->setAccessibleName(QStringLiteral("4"));
+    refreshCaption();
+    Label1->setText(runningText_);
+    lblTime->setText(QStringLiteral("0:00/") + lengthText_);
+  }
 }
 
-void frmMain::resume() {
-  SendMediaCommand(AliasCommand(QStringLiteral("resume")));
-  if (aCappella_) clockStart_ = platform::clock().tickMs() - static_cast<uint32_t>(position_);
-  timerMain->start();
-}
-
-void frmMain::timerMain_Timer() {
-  if (inTick_) return;
-  inTick_ = true;
-  const struct Leave {
-    bool& flag;
-    ~Leave() { flag = false; }
-  } leave{inTick_};
-
+void frmMain::showPosition(int32_t position) {
   if (optView[4]->isChecked() && shownCount_ < runningText_.size()) {
     ++shownCount_;
     Label1->setText(shownCount_ < runningText_.size() ? runningText_.left(shownCount_) + u' ' : runningText_);
   }
-
-  if (aCappella_) {
-    position_ = static_cast<int32_t>(platform::clock().tickMs() - clockStart_);
-  } else {
-    const int64_t read = mdlPlayer::MediaNumber(AliasCommand(QStringLiteral("status")) + QStringLiteral(" position"));
-    position_ = static_cast<int32_t>(std::min<int64_t>(midi_ ? read * mdlPlayer::kMidiTimeFactor : read, INT32_MAX));
-  }
-  picTimeBar->setLineEnd(300.0 * (double(position_) + 1) / (double(length_) + 1));
-  if (!seeking_) lblTime->setText(mdlPlayer::TimeText(position_) + u'/' + lengthText_);
-
-  if (position_ >= length_) {
-    endOfSong();
-    return;
-  }
-  if (!lyricsLoaded_) return;
-  const int32_t t = std::max<int32_t>(1, position_ - mdlSetting::kOffsetStep * hscLocalOffset->value());
-  while (const int i = mdlSong::NextDueLine(t)) {
-    if (!chackSakura->isChecked()) continue;
-    sendLine(i);
-  }
-  if (chkQuiet->isChecked() && mdlSong::QuietDue(t)) {
-    mdlSstpClient::SendQuietRequest(lastGhost_, kSender);
-    if (chkShowSSTPDebug->isChecked()) {
-      runningText_ = mdlSstpClient::LastRequestSummary();
-      shownCount_ = 0;
-    }
-  }
+  picTimeBar->setLineEnd(300.0 * (double(position) + 1) / (double(player_.Length()) + 1));
+  if (!seeking_) lblTime->setText(mdlPlayer::TimeText(position) + u'/' + lengthText_);
 }
 
-void frmMain::sendLine(int index) {
-  QString script = mdlSong::GetLineScript(index);
-  QString ghost = chkIfghostOnFile->isChecked() ? mdlSong::GetLineIfGhost(index) : QString();
-  if (ghost.isEmpty()) ghost = text::trimBlanks(cmbGhost->currentText());
-  lastGhost_ = ghost;
-  if (chkCngSurface->isChecked()) script = mdlPlayer::ChangeSurface5to25(script);
-  // The line goes out before the window is redrawn, so drawing never delays it.
-  mdlSstpClient::SendScriptRequest(script, ghost, kSender, ghost);
+void frmMain::showLine(const QString& script) {
   ShowLyricsWindow();
   runningText_ = chkShowSSTPDebug->isChecked() ? mdlSstpClient::LastRequestSummary()
                                                : mdlSong::ToDisplayText(script, -1, QStringLiteral("\r\n\r\n"));
   shownCount_ = 0;
 }
 
-void frmMain::endOfSong() {
-  const int selected = listPlayList->currentRow();
-  if (selected >= 0 && !playlist_.isEmpty()) {
-    previousEntry_ = selected + 1;
-    previousPath_.clear();
-    chooseNextEntry();
-    return;
-  }
-  previousEntry_ = -1;
-  previousPath_ = songPath_;
-  stopPlayback();
-}
-
-void frmMain::chooseNextEntry() {
-  const int next = mdlPlayer::NextEntry(listPlayList->currentRow(), playlist_.size(), chkPLRnd->isChecked(), previousEntry_, uniform);
-  SelectEntry(next);
-}
-
-void frmMain::SetPaused(bool paused) {
-  if (chkPause->isChecked() == paused) return;
-  chkPause->setChecked(paused);
-  chkPause_Click();
+void frmMain::showQuiet() {
+  if (!chkShowSSTPDebug->isChecked()) return;
+  runningText_ = mdlSstpClient::LastRequestSummary();
+  shownCount_ = 0;
 }
 
 void frmMain::chkPause_Click() {
-  if (position_ < 1) {
-    chkPause->setChecked(false);
-    return;
-  }
-  if (chkPause->isChecked() && timerMain->isActive()) {
-    SendMediaCommand(AliasCommand(QStringLiteral("pause")));
-    timerMain->stop();
-  } else if (!chkPause->isChecked() && !timerMain->isActive()) {
-    resume();
-  }
-  Q_EMIT playerChanged();
+  player_.SetPaused(chkPause->isChecked());
+  // A song at its start is not paused: the box goes back.
+  chkPause->setChecked(player_.Paused());
 }
 
-int32_t frmMain::barPosition(int x) const { return mdlPlayer::BarPosition(x, length_); }
-
 void frmMain::picTimeBar_MouseDown(int x) {
-  if (songPath_.isEmpty()) return;
+  if (player_.SongPath().isEmpty()) return;
   seeking_ = true;
-  lblTime->setText(mdlPlayer::TimeText(barPosition(x)));
+  lblTime->setText(mdlPlayer::TimeText(mdlPlayer::BarPosition(x, player_.Length())));
 }
 
 void frmMain::picTimeBar_MouseMove(int x) {
-  if (seeking_) lblTime->setText(mdlPlayer::TimeText(barPosition(x)));
+  if (seeking_) lblTime->setText(mdlPlayer::TimeText(mdlPlayer::BarPosition(x, player_.Length())));
 }
 
 void frmMain::picTimeBar_MouseUp(int x) {
   if (!seeking_) return;
   seeking_ = false;
-  seekTo(barPosition(x));
+  player_.SeekTo(mdlPlayer::BarPosition(x, player_.Length()));
 }
 
-void frmMain::seekTo(int32_t position) {
-  position_ = position;
-  if (aCappella_) {
-    clockStart_ = platform::clock().tickMs() - static_cast<uint32_t>(position_);
-  } else {
-    SendMediaCommand(mdlPlayer::SeekCommand(midi_ ? nearest(double(position_) / mdlPlayer::kMidiTimeFactor) : position_));
-    if (timerMain->isActive()) SendMediaCommand(AliasCommand(QStringLiteral("play")));
-  }
-  if (lyricsLoaded_) {
-    ShowLyricsWindow();
-    mdlSong::NextDueLine(0);
-    // Lines due at the new place are passed without being sent.
-    for (int i = 0; i <= mdlSong::Count(); ++i) mdlSong::NextDueLine(position_);
-    ShowLyricsWindow();
-  }
-  picTimeBar->setLineEnd(length_ > 0 ? 300.0 * position_ / length_ : 0);
-  Q_EMIT playerChanged();
+void frmMain::showSeek(int32_t position) {
+  if (player_.LyricsLoaded()) ShowLyricsWindow();
+  picTimeBar->setLineEnd(player_.Length() > 0 ? 300.0 * position / player_.Length() : 0);
 }
 
-void frmMain::cmdPW_Click() {
-  if (!songPath_.isEmpty() && position_ >= 2000) {
-    seekTo(0);
-    return;
-  }
-  if (!previousPath_.isEmpty()) {
-    if (LoadSong(previousPath_)) {
-      deselectPlaylist();
-      setMark(QStringLiteral("□"));
-    }
-    previousPath_.clear();
-    return;
-  }
-  const int count = playlist_.size();
-  if (previousEntry_ > 1 && previousEntry_ < count) {
-    SelectEntry(previousEntry_ - 1);
-    previousEntry_ = -1;
-    return;
-  }
-  if (count == 0) return;
-  const int selected = listPlayList->currentRow();
-  SelectEntry(selected < 0 ? count - 1 : (selected + count - 1) % count);
-}
+void frmMain::cmdPW_Click() { player_.Previous(); }
 
-void frmMain::cmdFF_Click() {
-  if (playlist_.isEmpty()) return;
-  if (listPlayList->currentRow() >= 0) {
-    previousEntry_ = listPlayList->currentRow() + 1;
-    previousPath_.clear();
-    chooseNextEntry();
-    return;
-  }
-  previousEntry_ = -1;
-  previousPath_ = songPath_;
-  SelectEntry(0);
-}
+void frmMain::cmdFF_Click() { player_.Next(); }
 
-void frmMain::SelectEntry(int index) {
-  if (index < 0 || index >= playlist_.size()) return;
-  {
-    const QSignalBlocker block(listPlayList);
-    listPlayList->setCurrentRow(index);
-  }
-  listPlayList_Click();
-}
+void frmMain::listPlayList_Click() { player_.SelectEntry(listPlayList->currentRow()); }
 
-void frmMain::listPlayList_Click() {
-  const int row = listPlayList->currentRow();
-  if (row < 0 || row >= playlist_.size()) return;
-  if (LoadSong(playlist_[row])) setMark(QStringLiteral("◆"));
-}
-
-void frmMain::deselectPlaylist() {
-  const QSignalBlocker block(listPlayList);
-  listPlayList->setCurrentRow(-1);
-  listPlayList->clearSelection();
-}
-
-void frmMain::redisplayPlaylist(int shift) {
-  const int former = listPlayList->currentRow();
+void frmMain::showPlaylist() {
   const QSignalBlocker block(listPlayList);
   listPlayList->clear();
-  for (const QString& p : playlist_) listPlayList->addItem(QStringLiteral("◆") + text::fileNameOf(p));
-  const int at = former + shift;
-  if (former >= 0 && at >= 0 && at < listPlayList->count())
-    listPlayList->setCurrentRow(at);
-  else
-    listPlayList->setCurrentRow(-1);
+  for (const QString& p : player_.Playlist()) listPlayList->addItem(QStringLiteral("◆") + text::fileNameOf(p));
+  listPlayList->setCurrentRow(player_.CurrentEntry());
+}
+
+void frmMain::showCurrentEntry(int entry) {
+  const QSignalBlocker block(listPlayList);
+  listPlayList->setCurrentRow(entry);
+  if (entry < 0) listPlayList->clearSelection();
 }
 
 void frmMain::cmdAddList_Click() {
-  if (songPath_.isEmpty()) return;
-  if (playlist_.contains(songPath_)) {
+  if (player_.SongPath().isEmpty()) return;
+  if (!player_.AddToPlaylist())
     suiteBox::message(QStringLiteral("既に登録されています。"), suiteBox::Icon::Critical, QStringLiteral("Melodane"));
-  } else {
-    playlist_ << songPath_;
-  }
-  redisplayPlaylist(0);
 }
 
-void frmMain::cmdDelList_Click() {
-  const int row = listPlayList->currentRow();
-  if (row < 0 || row >= playlist_.size()) return;
-  playlist_.removeAt(row);
-  redisplayPlaylist(0);
-}
+void frmMain::cmdDelList_Click() { player_.RemoveEntry(); }
 
-void frmMain::cmdUpList_Click() {
-  const int row = listPlayList->currentRow();
-  if (row <= 0 || row >= playlist_.size()) return;
-  playlist_.swapItemsAt(row, row - 1);
-  redisplayPlaylist(-1);
-}
+void frmMain::cmdUpList_Click() { player_.MoveEntry(-1); }
 
-void frmMain::cmdDownList_Click() {
-  const int row = listPlayList->currentRow();
-  if (row < 0 || row + 1 >= playlist_.size()) return;
-  playlist_.swapItemsAt(row, row + 1);
-  redisplayPlaylist(1);
-}
+void frmMain::cmdDownList_Click() { player_.MoveEntry(1); }
 
 bool frmMain::DropFiles(const QStringList& paths) {
-  if (paths.isEmpty()) return false;
-  if (!LoadSong(paths.first())) return false;
-  deselectPlaylist();
+  if (paths.isEmpty() || !player_.OpenFile(paths.first())) return false;
   startFolder_ = text::folderOf(paths.first());
-  setMark(QStringLiteral("□"));
   return true;
 }
 
@@ -720,7 +500,7 @@ void frmMain::dropEvent(QDropEvent* e) {
 void frmMain::cmdFileSelect_Click() {
   const QString media = QStringLiteral("Mediaファイル(*.mp3,*.wma) (*.mp3 *.wma *.ogg *.oga *.opus *.flac *.wav *.m4a)");
   const QString lyrics = QStringLiteral("伺か歌詞ファイル(*.txt)");
-  const QStringList filters = aCappella_ ? QStringList{lyrics, media} : QStringList{media, lyrics};
+  const QStringList filters = player_.ACappella() ? QStringList{lyrics, media} : QStringList{media, lyrics};
   QString chosen;
   if (chooseFile) {
     chosen = chooseFile(QStringLiteral("再生ファイルの選択"), startFolder_, filters);
@@ -733,10 +513,7 @@ void frmMain::cmdFileSelect_Click() {
   }
   if (chosen.isEmpty()) return;
   startFolder_ = text::folderOf(chosen);
-  if (LoadSong(chosen)) {
-    deselectPlaylist();
-    setMark(QStringLiteral("□"));
-  }
+  player_.OpenFile(chosen);
 }
 
 void frmMain::appendRec(const QString& s, bool newLine) {
@@ -746,13 +523,13 @@ void frmMain::appendRec(const QString& s, bool newLine) {
 }
 
 void frmMain::RecordMark() {
-  lastMark_ = position_;
-  appendRec(mdlPlayer::MarkTag(position_), true);
+  lastMark_ = player_.Position();
+  appendRec(mdlPlayer::MarkTag(player_.Position()), true);
 }
 
 void frmMain::RecordWait() {
-  appendRec(mdlPlayer::WaitTag(position_, lastMark_), false);
-  lastMark_ = position_;
+  appendRec(mdlPlayer::WaitTag(player_.Position(), lastMark_), false);
+  lastMark_ = player_.Position();
 }
 
 void frmMain::RecordReturn() { appendRec(QString(), true); }
@@ -760,7 +537,7 @@ void frmMain::RecordReturn() { appendRec(QString(), true); }
 void frmMain::cmdCopy_Click() { QApplication::clipboard()->setText(txtRec->toPlainText().replace(u'\n', QStringLiteral("\r\n"))); }
 
 void frmMain::cmdClear_Click() {
-  txtRec->setPlainText(lyricsPath_ + u'\n');
+  txtRec->setPlainText(player_.LyricsPath() + u'\n');
   txtRec->moveCursor(QTextCursor::End);
 }
 
@@ -797,6 +574,7 @@ void frmMain::optView_Click(int index) {
 void frmMain::hscLocalOffset_Change() {
   const int s = hscLocalOffset->value();
   mdlSetting::SetOffset(s);
+  player_.SetOffset(s);
   const QString sign = s > 0 ? QStringLiteral("+") : s < 0 ? QStringLiteral("-") : QString();
   lblLocalOffset->setText(sign + QString::number(std::abs(s * mdlSetting::kOffsetStep)));
 }

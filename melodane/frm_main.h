@@ -1,8 +1,8 @@
 #pragma once
 // Melodane's player window: the transport bar, the panels (playlist, click recorder, options,
-// lyrics window, running text) and the 10 ms timer that sends each lyric line when it is due.
+// lyrics window, running text) over the song player, whose state it shows.
 #include "melodane/mdl_player.h"
-#include "platform/window_endpoint.h"
+#include "melodane/song_player.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,7 +14,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QTimer>
 #include <QWidget>
 
 #include <array>
@@ -71,7 +70,8 @@ class frmMain : public QWidget {
   static constexpr int kCompactTwips = 1020;
   static constexpr int kExpandedTwips = 4035;
 
-  explicit frmMain(QWidget* parent = nullptr);
+  // The window drives `player` and shows what it reports; the player outlives the window.
+  explicit frmMain(SongPlayer& player, QWidget* parent = nullptr);
   ~frmMain() override;
 
   // Start-up: ghost list, playlist, settings; a song on the command line starts playing.
@@ -79,9 +79,7 @@ class frmMain : public QWidget {
   // The end: media device closed, playlist and settings written.
   void Form_Unload();
 
-  bool LoadSong(const QString& path);
   void cmdPlayStop_Click();
-  void timerMain_Timer();
   void chkPause_Click();
   void cmdPW_Click();
   void cmdFF_Click();
@@ -110,30 +108,13 @@ class frmMain : public QWidget {
   bool DropFiles(const QStringList& paths);
   void ShowLyricsWindow();
 
-  // Moves playback to `position` as a release on the time bar does.
-  void SeekTo(int32_t position) { seekTo(position); }
-  // Selects entry `index` (0-based) as the program does, which loads it.
-  void SelectEntry(int index);
-
-  // State the tests and the desktop controls read.
-  bool Playing() const { return timerMain->isActive(); }
-  bool Paused() const { return chkPause->isChecked(); }
-  QString SongPath() const { return songPath_; }
-  int32_t Position() const { return position_; }
-  int32_t Length() const { return length_; }
-  bool ACappella() const { return aCappella_; }
-  QStringList Playlist() const { return playlist_; }
   QString TitleText() const { return titleText_; }
   QString RunningText() const { return runningText_; }
-  platform::WindowHandle Handle() const { return endpoint_.handle(); }
-  // Pauses or resumes as the pause box does.
-  void SetPaused(bool paused);
   // Compact or expanded window.
   void SetExpanded(bool expanded);
 
-  // Where the file dialog and the random order come from (tests replace them).
+  // Where the file dialog comes from (tests replace it).
   std::function<QString(const QString& title, const QString& folder, const QStringList& filters)> chooseFile;
-  std::function<double()> uniform;
 
   // Controls.
   QPushButton* cmdFileSelect = nullptr;
@@ -179,11 +160,6 @@ class frmMain : public QWidget {
   QLabel* Label1 = nullptr;
   QLabel* lblVersion = nullptr;
   std::array<QFrame*, 2> lineSep{};
-  QTimer* timerMain = nullptr;
-
- Q_SIGNALS:
-  // Playing, paused or stopped changed, or another song was loaded.
-  void playerChanged();
 
  protected:
   void closeEvent(QCloseEvent* e) override;
@@ -193,45 +169,31 @@ class frmMain : public QWidget {
 
  private:
   void buildControls();
+  void connectPlayer();
   void fillGhostList();
-  void stopPlayback();
-  void startPlayback();
-  void resume();
-  void endOfSong();
-  void chooseNextEntry();
-  void redisplayPlaylist(int shift);
-  void deselectPlaylist();
   void setMark(const QString& mark);
   void refreshCaption();
-  void sendLine(int index);
   void appendRec(const QString& s, bool newLine);
-  void seekTo(int32_t position);
-  int32_t barPosition(int x) const;
-  int32_t now() const;
+  // What the player reports, shown.
+  void showState(SongPlayer::State state);
+  void showSong();
+  void showPosition(int32_t position);
+  void showSeek(int32_t position);
+  void showLine(const QString& script);
+  void showQuiet();
+  void showPlaylist();
+  void showCurrentEntry(int entry);
 
-  platform::WindowEndpoint endpoint_;
+  SongPlayer& player_;
   frmDirOpt* dirOpt_ = nullptr;
 
-  QString songPath_;
-  QString lyricsPath_;
-  bool aCappella_ = false;
-  bool midi_ = false;
-  bool lyricsLoaded_ = false;
-  int32_t length_ = 0;
-  int32_t position_ = 0;
-  uint32_t clockStart_ = 0;
+  SongPlayer::State shownState_ = SongPlayer::State::Stopped;
   bool seeking_ = false;
   QString titleText_;
   QString titleMark_;
   QString lengthText_;
-  int previousEntry_ = -1;
-  QString previousPath_;
   QString runningText_;
   int shownCount_ = 0;
-  QString lastGhost_;
   int32_t lastMark_ = 0;
-  QStringList playlist_;
   QString startFolder_;
-  bool inTick_ = false;
-  bool redisplaying_ = false;
 };

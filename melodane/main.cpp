@@ -1,5 +1,6 @@
 #include "melodane/frm_main.h"
 #include "melodane/mpris.h"
+#include "melodane/song_player.h"
 #include "shared/app_start.h"
 
 #include <QApplication>
@@ -16,8 +17,15 @@ int main(int argc, char** argv) {
       "  --help      this text");
   info.maxFiles = 1;
   return suiteApp::run(argc, argv, info, [](QApplication&, const suiteApp::Arguments& args) {
-    frmMain form;
-    MelodaneMpris mpris(&form);
+    SongPlayer player;
+    frmMain form(player);
+    MelodaneMpris mpris(&player);
+    QObject::connect(&mpris, &MelodaneMpris::raiseRequested, &form, [&form] {
+      form.showNormal();
+      form.raise();
+      form.activateWindow();
+    });
+    QObject::connect(&mpris, &MelodaneMpris::quitRequested, &form, &QWidget::close);
     mpris.Start();
     form.Form_Load(args.files.value(0));
     form.show();

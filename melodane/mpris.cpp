@@ -1,7 +1,7 @@
 #include "melodane/mpris.h"
 
-#include "melodane/frm_main.h"
 #include "melodane/mdl_song.h"
+#include "melodane/song_player.h"
 #include "shared/datapath.h"
 
 #include <QCoreApplication>
@@ -16,98 +16,89 @@ namespace {
 constexpr qlonglong kMicro = 1000;
 }
 
-MprisRoot::MprisRoot(QObject* parent, frmMain* window) : QDBusAbstractAdaptor(parent), window_(window) {}
+MprisRoot::MprisRoot(MelodaneMpris* owner) : QDBusAbstractAdaptor(owner), owner_(owner) {}
 
 QStringList MprisRoot::SupportedMimeTypes() const {
   return {QStringLiteral("audio/mpeg"), QStringLiteral("audio/ogg"), QStringLiteral("audio/x-vorbis+ogg"), QStringLiteral("audio/x-opus+ogg"),
           QStringLiteral("audio/flac"), QStringLiteral("audio/x-wav"), QStringLiteral("audio/mp4"), QStringLiteral("text/plain")};
 }
 
-void MprisRoot::Raise() {
-  window_->showNormal();
-  window_->raise();
-  window_->activateWindow();
-}
+void MprisRoot::Raise() { Q_EMIT owner_->raiseRequested(); }
+void MprisRoot::Quit() { Q_EMIT owner_->quitRequested(); }
 
-void MprisRoot::Quit() { window_->close(); }
-
-MprisPlayer::MprisPlayer(QObject* parent, frmMain* window) : QDBusAbstractAdaptor(parent), window_(window) {}
+MprisPlayer::MprisPlayer(QObject* parent, SongPlayer* player) : QDBusAbstractAdaptor(parent), player_(player) {}
 
 QString MprisPlayer::PlaybackStatus() const {
-  if (window_->Playing()) return QStringLiteral("Playing");
-  if (window_->Paused()) return QStringLiteral("Paused");
+  switch (player_->state()) {
+    case SongPlayer::State::Playing: return QStringLiteral("Playing");
+    case SongPlayer::State::Paused: return QStringLiteral("Paused");
+    case SongPlayer::State::Stopped: break;
+  }
   return QStringLiteral("Stopped");
 }
 
 QDBusObjectPath MprisPlayer::TrackId() const {
-  if (window_->SongPath().isEmpty()) return QDBusObjectPath(QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack"));
-  return QDBusObjectPath(QStringLiteral("/org/mpris/MediaPlayer2/melodane/track/%1").arg(qHash(window_->SongPath())));
+  if (player_->SongPath().isEmpty()) return QDBusObjectPath(QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack"));
+  return QDBusObjectPath(QStringLiteral("/org/mpris/MediaPlayer2/melodane/track/%1").arg(qHash(player_->SongPath())));
 }
 
 QVariantMap MprisPlayer::Metadata() const {
   QVariantMap m;
   m.insert(QStringLiteral("mpris:trackid"), QVariant::fromValue(TrackId()));
-  if (window_->SongPath().isEmpty()) return m;
-  m.insert(QStringLiteral("mpris:length"), qlonglong(window_->Length()) * kMicro);
-  const QString title = mdlSong::Title().isEmpty() ? text::fileNameOf(window_->SongPath()) : mdlSong::Title();
+  if (player_->SongPath().isEmpty()) return m;
+  m.insert(QStringLiteral("mpris:length"), qlonglong(player_->Length()) * kMicro);
+  const QString title = mdlSong::Title().isEmpty() ? text::fileNameOf(player_->SongPath()) : mdlSong::Title();
   m.insert(QStringLiteral("xesam:title"), title);
   if (!mdlSong::Artist().isEmpty()) m.insert(QStringLiteral("xesam:artist"), QStringList{mdlSong::Artist()});
-  m.insert(QStringLiteral("xesam:url"), QUrl::fromLocalFile(window_->SongPath()).toString());
+  m.insert(QStringLiteral("xesam:url"), QUrl::fromLocalFile(player_->SongPath()).toString());
   return m;
 }
 
-qlonglong MprisPlayer::Position() const { return qlonglong(window_->Position()) * kMicro; }
-bool MprisPlayer::CanGoNext() const { return !window_->Playlist().isEmpty(); }
-bool MprisPlayer::CanPlay() const { return !window_->SongPath().isEmpty() || !window_->Playlist().isEmpty(); }
-bool MprisPlayer::CanSeek() const { return !window_->SongPath().isEmpty(); }
+qlonglong MprisPlayer::Position() const { return qlonglong(player_->Position()) * kMicro; }
+bool MprisPlayer::CanGoNext() const { return !player_->Playlist().isEmpty(); }
+bool MprisPlayer::CanPlay() const { return !player_->SongPath().isEmpty() || !player_->Playlist().isEmpty(); }
+bool MprisPlayer::CanSeek() const { return !player_->SongPath().isEmpty(); }
 
-void MprisPlayer::Next() { window_->cmdFF_Click(); }
-void MprisPlayer::Previous() { window_->cmdPW_Click(); }
+void MprisPlayer::Next() { player_->Next(); }
+void MprisPlayer::Previous() { player_->Previous(); }
 
 void MprisPlayer::Pause() {
-  if (window_->Playing()) window_->SetPaused(true);
+  if (player_->Playing()) player_->SetPaused(true);
 }
 
-void MprisPlayer::Play() {
-  if (window_->Paused())
-    window_->SetPaused(false);
-  else if (!window_->Playing())
-    window_->cmdPlayStop_Click();
-}
+void MprisPlayer::Play() { player_->Play(); }
 
 void MprisPlayer::PlayPause() {
-  if (window_->Playing())
-    window_->SetPaused(true);
+  if (player_->Playing())
+    player_->SetPaused(true);
   else
     Play();
 }
 
-void MprisPlayer::Stop() {
-  if (window_->Playing() || window_->Paused()) window_->cmdPlayStop_Click();
-}
+void MprisPlayer::Stop() { player_->Stop(); }
 
 void MprisPlayer::Seek(qlonglong offset) {
   if (!CanSeek()) return;
-  const qlonglong target = std::clamp<qlonglong>(window_->Position() + offset / kMicro, 0, window_->Length());
-  window_->SeekTo(static_cast<int32_t>(target));
+  const qlonglong target = std::clamp<qlonglong>(player_->Position() + offset / kMicro, 0, player_->Length());
+  player_->SeekTo(static_cast<int32_t>(target));
   Q_EMIT Seeked(target * kMicro);
 }
 
 void MprisPlayer::SetPosition(const QDBusObjectPath& trackId, qlonglong position) {
   if (!CanSeek() || trackId != TrackId()) return;
-  if (position < 0 || position / kMicro > window_->Length()) return;
-  window_->SeekTo(static_cast<int32_t>(position / kMicro));
+  if (position < 0 || position / kMicro > player_->Length()) return;
+  player_->SeekTo(static_cast<int32_t>(position / kMicro));
   Q_EMIT Seeked(position);
 }
 
 void MprisPlayer::OpenUri(const QString& uri) {
   const QUrl url(uri);
-  if (url.isLocalFile()) window_->DropFiles({url.toLocalFile()});
+  if (url.isLocalFile()) player_->OpenFile(url.toLocalFile());
 }
 
-MelodaneMpris::MelodaneMpris(frmMain* window) : QObject(window), window_(window) {
-  new MprisRoot(this, window);
-  player_ = new MprisPlayer(this, window);
+MelodaneMpris::MelodaneMpris(SongPlayer* player) : QObject(player), player_(player) {
+  new MprisRoot(this);
+  adaptor_ = new MprisPlayer(this, player);
 }
 
 MelodaneMpris::~MelodaneMpris() {
@@ -133,22 +124,23 @@ bool MelodaneMpris::Start(const QDBusConnection& connection) {
     }
   }
   service_ = name;
-  lastStatus_ = player_->PlaybackStatus();
-  lastMetadata_ = player_->Metadata();
-  connect(window_, &frmMain::playerChanged, this, &MelodaneMpris::announceChanges);
+  lastStatus_ = adaptor_->PlaybackStatus();
+  lastMetadata_ = adaptor_->Metadata();
+  connect(player_, &SongPlayer::stateChanged, this, &MelodaneMpris::announceChanges);
+  connect(player_, &SongPlayer::songLoaded, this, &MelodaneMpris::announceChanges);
   return true;
 }
 
 void MelodaneMpris::announceChanges() {
   QVariantMap changed;
-  const QString status = player_->PlaybackStatus();
+  const QString status = adaptor_->PlaybackStatus();
   if (status != lastStatus_) changed.insert(QStringLiteral("PlaybackStatus"), lastStatus_ = status);
-  const QVariantMap metadata = player_->Metadata();
+  const QVariantMap metadata = adaptor_->Metadata();
   if (metadata != lastMetadata_) changed.insert(QStringLiteral("Metadata"), lastMetadata_ = metadata);
   if (changed.isEmpty()) return;
-  changed.insert(QStringLiteral("CanGoNext"), player_->CanGoNext());
-  changed.insert(QStringLiteral("CanPlay"), player_->CanPlay());
-  changed.insert(QStringLiteral("CanSeek"), player_->CanSeek());
+  changed.insert(QStringLiteral("CanGoNext"), adaptor_->CanGoNext());
+  changed.insert(QStringLiteral("CanPlay"), adaptor_->CanPlay());
+  changed.insert(QStringLiteral("CanSeek"), adaptor_->CanSeek());
   QDBusMessage signal = QDBusMessage::createSignal(QLatin1String(kObjectPath), QStringLiteral("org.freedesktop.DBus.Properties"),
                                                    QStringLiteral("PropertiesChanged"));
   signal << QStringLiteral("org.mpris.MediaPlayer2.Player") << changed << QStringList();

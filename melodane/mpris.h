@@ -9,7 +9,8 @@
 #include <QStringList>
 #include <QVariantMap>
 
-class frmMain;
+class MelodaneMpris;
+class SongPlayer;
 
 class MprisRoot : public QDBusAbstractAdaptor {
   Q_OBJECT
@@ -22,7 +23,7 @@ class MprisRoot : public QDBusAbstractAdaptor {
   Q_PROPERTY(QStringList SupportedUriSchemes READ SupportedUriSchemes)
   Q_PROPERTY(QStringList SupportedMimeTypes READ SupportedMimeTypes)
  public:
-  MprisRoot(QObject* parent, frmMain* window);
+  explicit MprisRoot(MelodaneMpris* owner);
   bool CanQuit() const { return true; }
   bool CanRaise() const { return true; }
   bool HasTrackList() const { return false; }
@@ -36,7 +37,7 @@ class MprisRoot : public QDBusAbstractAdaptor {
   void Quit();
 
  private:
-  frmMain* window_;
+  MelodaneMpris* owner_;
 };
 
 class MprisPlayer : public QDBusAbstractAdaptor {
@@ -56,7 +57,7 @@ class MprisPlayer : public QDBusAbstractAdaptor {
   Q_PROPERTY(bool CanSeek READ CanSeek)
   Q_PROPERTY(bool CanControl READ CanControl)
  public:
-  MprisPlayer(QObject* parent, frmMain* window);
+  MprisPlayer(QObject* parent, SongPlayer* player);
   QString PlaybackStatus() const;
   double Rate() const { return 1.0; }
   void setRate(double) {}
@@ -87,28 +88,33 @@ class MprisPlayer : public QDBusAbstractAdaptor {
   void Seeked(qlonglong position);
 
  private:
-  frmMain* window_;
+  SongPlayer* player_;
 };
 
-// Owns the two interfaces and the bus name while it lives.
+// Owns the two interfaces and the bus name while it lives. The player answers everything but
+// raising and quitting, which concern the window and are passed on as requests.
 class MelodaneMpris : public QObject {
   Q_OBJECT
  public:
   static constexpr const char* kServiceName = "org.mpris.MediaPlayer2.melodane";
   static constexpr const char* kObjectPath = "/org/mpris/MediaPlayer2";
 
-  explicit MelodaneMpris(frmMain* window);
+  explicit MelodaneMpris(SongPlayer* player);
   ~MelodaneMpris() override;
   // Registers on the bus (the session bus unless told); false, and nothing offered, without one.
   bool Start();
   bool Start(const QDBusConnection& bus);
   QString ServiceName() const { return service_; }
 
+ Q_SIGNALS:
+  void raiseRequested();
+  void quitRequested();
+
  private:
   void announceChanges();
 
-  frmMain* window_;
-  MprisPlayer* player_;
+  SongPlayer* player_;
+  MprisPlayer* adaptor_;
   QDBusConnection bus_{QString()};
   QString service_;
   QString lastStatus_;

@@ -1,7 +1,7 @@
 #include "melodane/mpris.h"
 
-#include "melodane/frm_main.h"
 #include "melodane/mdl_setting.h"
+#include "melodane/song_player.h"
 #include "platform/clock.h"
 #include "platform/platform_support.h"
 #include "platform/suite_folder.h"
@@ -73,9 +73,11 @@ TEST(Mpris, DesktopControlsDriveThePlayer) {
   platform::setClock(&clock);
 
   const QString song = home.write("song.txt", "@TITLE=テストの歌\n@ARTIST=霧島キリ\n[00:01]a\n");
-  frmMain w;
-  w.Form_Load();
-  MelodaneMpris mpris(&w);
+  SongPlayer songPlayer;
+  MelodaneMpris mpris(&songPlayer);
+  int raised = 0, quitting = 0;
+  QObject::connect(&mpris, &MelodaneMpris::raiseRequested, [&] { ++raised; });
+  QObject::connect(&mpris, &MelodaneMpris::quitRequested, [&] { ++quitting; });
   ASSERT_TRUE(mpris.Start(QDBusConnection::connectToBus(daemon.address(), QStringLiteral("melodane-service"))));
   EXPECT_EQ(mpris.ServiceName(), QLatin1String(MelodaneMpris::kServiceName));
 
@@ -87,20 +89,20 @@ TEST(Mpris, DesktopControlsDriveThePlayer) {
   EXPECT_EQ(property(client, "org.mpris.MediaPlayer2", "Identity").toString(), QStringLiteral("Melodane"));
   EXPECT_EQ(property(client, kPlayer, "PlaybackStatus").toString(), QStringLiteral("Stopped"));
 
-  ASSERT_TRUE(w.LoadSong(song));
+  ASSERT_TRUE(songPlayer.LoadSong(song));
   player("PlayPause");
-  EXPECT_TRUE(w.Playing());
+  EXPECT_TRUE(songPlayer.Playing());
   EXPECT_EQ(property(client, kPlayer, "PlaybackStatus").toString(), QStringLiteral("Playing"));
 
   clock.advance(1500);
-  w.timerMain_Timer();
+  songPlayer.timerMain_Timer();
   EXPECT_EQ(property(client, kPlayer, "Position").toLongLong(), 1500 * 1000);
 
   player("PlayPause");
-  EXPECT_TRUE(w.Paused());
+  EXPECT_TRUE(songPlayer.Paused());
   EXPECT_EQ(property(client, kPlayer, "PlaybackStatus").toString(), QStringLiteral("Paused"));
   player("Play");
-  EXPECT_TRUE(w.Playing());
+  EXPECT_TRUE(songPlayer.Playing());
 
   const QVariantMap metadata = qdbus_cast<QVariantMap>(property(client, kPlayer, "Metadata").value<QDBusArgument>());
   EXPECT_EQ(metadata.value(QStringLiteral("xesam:title")).toString(), QStringLiteral("テストの歌"));
@@ -108,16 +110,22 @@ TEST(Mpris, DesktopControlsDriveThePlayer) {
   EXPECT_EQ(metadata.value(QStringLiteral("mpris:length")).toLongLong(), 11000LL * 1000);
 
   player("Stop");
-  EXPECT_FALSE(w.Playing());
-  EXPECT_FALSE(w.Paused());
+  EXPECT_FALSE(songPlayer.Playing());
+  EXPECT_FALSE(songPlayer.Paused());
   EXPECT_EQ(property(client, kPlayer, "PlaybackStatus").toString(), QStringLiteral("Stopped"));
+
+  // Raising and quitting concern the window: they are passed on as requests.
+  call(client, QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("Raise"));
+  call(client, QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("Quit"));
+  EXPECT_EQ(raised, 1);
+  EXPECT_EQ(quitting, 1);
   platform::setClock(nullptr);
 }
 
 TEST(Mpris, WithoutABusNothingIsOffered) {
   platform_testing::RuntimeDir runtime;
-  frmMain w;
-  MelodaneMpris mpris(&w);
+  SongPlayer songPlayer;
+  MelodaneMpris mpris(&songPlayer);
   EXPECT_FALSE(mpris.Start(QDBusConnection(QStringLiteral("no such connection"))));
   EXPECT_TRUE(mpris.ServiceName().isEmpty());
 }
