@@ -230,19 +230,18 @@ void SongPlayer::sendLine(int index) {
 
 void SongPlayer::endOfSong() {
   Q_EMIT songEnded();
-  if (current_ >= 0 && !playlist_.isEmpty()) {
-    previousEntry_ = current_ + 1;
-    previousPath_.clear();
-    chooseNextEntry();
-    return;
-  }
+  if (playNextEntry()) return;
   previousEntry_ = -1;
   previousPath_ = songPath_;
   stopPlayback();
 }
 
-void SongPlayer::chooseNextEntry() {
+bool SongPlayer::playNextEntry() {
+  if (current_ < 0) return false;
+  previousEntry_ = current_ + 1;
+  previousPath_.clear();
   SelectEntry(mdlPlayer::NextEntry(current_, playlist_.size(), options_.random, previousEntry_, uniform));
+  return true;
 }
 
 void SongPlayer::SeekTo(int32_t position) {
@@ -285,13 +284,7 @@ void SongPlayer::Previous() {
 }
 
 void SongPlayer::Next() {
-  if (playlist_.isEmpty()) return;
-  if (current_ >= 0) {
-    previousEntry_ = current_ + 1;
-    previousPath_.clear();
-    chooseNextEntry();
-    return;
-  }
+  if (playlist_.isEmpty() || playNextEntry()) return;
   previousEntry_ = -1;
   previousPath_ = songPath_;
   SelectEntry(0);

@@ -123,7 +123,9 @@ class SongPlayer : public QObject {
   void stopPlayback();
   void resume();
   void endOfSong();
-  void chooseNextEntry();
+  // Selects the entry after the selected one (or a random one) as the end of a song does;
+  // false when none is selected.
+  bool playNextEntry();
   void sendLine(int index);
   void relist(int shift);
   void announceState();

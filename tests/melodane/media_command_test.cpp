@@ -1,9 +1,9 @@
 #include "platform/media_command.h"
 
+#include "melodane/player_fixture.h"
 #include "platform/platform_support.h"
 #include "test_support.h"
 
-#include <QDataStream>
 #include <QElapsedTimer>
 
 #include <gtest/gtest.h>
@@ -11,25 +11,9 @@
 #include <cmath>
 
 using namespace platform;
+using melodane_testing::waveFile;
 
 namespace {
-
-// A mono 16-bit tone of `ms` milliseconds.
-QByteArray waveFile(int ms) {
-  const int rate = 8000;
-  const quint32 samples = rate * ms / 1000;
-  QByteArray out;
-  QDataStream s(&out, QIODevice::WriteOnly);
-  s.setByteOrder(QDataStream::LittleEndian);
-  s.writeRawData("RIFF", 4);
-  s << quint32(36 + samples * 2);
-  s.writeRawData("WAVEfmt ", 8);
-  s << quint32(16) << quint16(1) << quint16(1) << quint32(rate) << quint32(rate * 2) << quint16(2) << quint16(16);
-  s.writeRawData("data", 4);
-  s << quint32(samples * 2);
-  for (quint32 i = 0; i < samples; ++i) s << qint16(6000 * std::sin(i * 0.35));
-  return out;
-}
 
 // An Ogg FLAC stream of `frames` blocks of 4096 samples (8 kHz mono, 16 bit), written by hand:
 // verbatim subframes need no encoder.

@@ -1,6 +1,6 @@
 #pragma once
 // What the player's tests share: two mascot windows announced in the FMO block, a manual
-// clock, a temporary home, and the song player that sends to them.
+// clock, a temporary home, the song player that sends to them, and a short tone to play.
 #include "melodane/mdl_setting.h"
 #include "melodane/song_player.h"
 #include "platform/clock.h"
