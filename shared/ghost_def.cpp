@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "shared/datapath.h"
+#include "shared/definition_keys.h"
 #include "shared/items.h"
 #include "shared/text.h"
 #include "shared/textfile.h"
@@ -192,52 +193,16 @@ void addSequenceItem(GhostRecord& g, const QString& value) {
   extend(g.SequenceRange, s.sequences.size());
 }
 
-QString normalisedDate(const QString& value) {
-  QString t = text::trimBlanks(value);
-  if (t.size() < 8 || t.size() > 10) return QString();
-  if (t[6] == QLatin1Char('/')) t.insert(5, QLatin1Char('0'));
-  if (t.size() == 9) t.insert(8, QLatin1Char('0'));
-  return t;
-}
-
-void applyKey(GhostRecord& g, const QString& key, const QString& value, bool& rowsOk) {
-  if (key == QLatin1String("sakura")) {
-    g.SakuraName = value;
-  } else if (key == QLatin1String("unyu")) {
-    g.UnyuName = value;
-  } else if (key == QLatin1String("sakura2")) {
-    g.Sakura2Name = value;
-  } else if (key == QLatin1String("user")) {
-    g.UserName = value;
-  } else if (key == QLatin1String("craftman")) {
-    g.Craftman = value;
-  } else if (key == QLatin1String("inform")) {
-    g.Inform = value;
-  } else if (key == QLatin1String("hpname")) {
-    g.HpName = value;
-  } else if (key == QLatin1String("url")) {
-    g.Url = value;
-  } else if (key == QLatin1String("surfacefile")) {
-    g.SurfaceFilePath = value;
-  } else if (key == QLatin1String("update")) {
-    const QString d = normalisedDate(value);
-    if (!d.isEmpty()) g.UpdateDate = d;
-  } else if (key == QLatin1String("supported")) {
-    const QString t = text::trimBlanks(value);
-    if (t.isEmpty()) return;
-    const QChar c = t[0].toLower();
-    if (c == QLatin1Char('f')) g.SupportLevel = 2;
-    if (c == QLatin1Char('c')) g.SupportLevel = 1;
-    if (c == QLatin1Char('n')) g.SupportLevel = 0;
-  } else if (key == QLatin1String("sakura-action")) {
-    const QString t = text::trimBlanks(value);
-    g.SakuraAction = (!t.isEmpty() && t[0].toLower() == QLatin1Char('n')) ? 2 : 1;
-  } else if (key == QLatin1String("surface")) {
-    rowsOk = addSurfaceItem(g, value) && rowsOk;
-  } else if (key == QLatin1String("alias")) {
-    addAliasItem(g, value);
-  } else if (key == QLatin1String("sequential")) {
-    addSequenceItem(g, value);
+// The keys the table leaves to the viewer: the rows of its shared tables.
+void applyKey(GhostRecord& g, const definitionKeys::KeyItem& item, bool& rowsOk) {
+  const definitionKeys::KeyRead read = definitionKeys::readKey(item, g, definitionKeys::kViewerRules);
+  if (!read.key) return;
+  switch (read.key->own) {
+    case definitionKeys::OwnKey::Surface: rowsOk = addSurfaceItem(g, item.value) && rowsOk; break;
+    case definitionKeys::OwnKey::Alias: addAliasItem(g, item.value); break;
+    case definitionKeys::OwnKey::Sequential: addSequenceItem(g, item.value); break;
+    case definitionKeys::OwnKey::GhostName:  // the viewer keeps no ghost name
+    case definitionKeys::OwnKey::None: break;
   }
 }
 
@@ -304,14 +269,7 @@ int readCurrent(const QString& content, const QString& path) {
       rowsOk = addSurfaceItem(g, item);
       continue;
     }
-    const QString t = text::trimBlanks(item);
-    const qsizetype eq = t.indexOf(QLatin1Char('='));
-    const QString key = t.left(eq).toLower();
-    QString value = t.mid(eq + 1);
-    if (value.startsWith(QLatin1Char('"'))) value.remove(0, 1);
-    if (value.endsWith(QLatin1Char('"'))) value.chop(1);
-    if (value.isEmpty()) continue;
-    applyKey(g, key, value, rowsOk);
+    if (const std::optional<definitionKeys::KeyItem> key = definitionKeys::splitKeyItem(item)) applyKey(g, *key, rowsOk);
   }
   if (!rowsOk || g.SakuraName.isEmpty() || g.UnyuName.isEmpty()) return 0;
 

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "shared/datapath.h"
+#include "shared/definition_keys.h"
 #include "shared/items.h"
 #include "shared/picture_file.h"
 #include "shared/sstp_client.h"
@@ -104,75 +105,36 @@ struct Reader {
     }
   }
 
-  void keyValue(const QString& key, const QString& value) {
-    if (key == QLatin1String("sakura")) {
-      g.SakuraName = value;
-    } else if (key == QLatin1String("unyu")) {
-      g.UnyuName = value;
-    } else if (key == QLatin1String("sakura2")) {
-      g.Sakura2Name = value;
-    } else if (key == QLatin1String("ghostname")) {
-      g.GhostName = value;
-    } else if (key == QLatin1String("user")) {
-      g.UserName = value;
-    } else if (key == QLatin1String("craftman")) {
-      g.Craftman = value;
-    } else if (key == QLatin1String("inform")) {
-      g.Inform = value;
-    } else if (key == QLatin1String("hpname")) {
-      g.HpName = value;
-    } else if (key == QLatin1String("url")) {
-      g.Url = value;
-    } else if (key == QLatin1String("surfacefile")) {
-      g.SurfaceFilePath = value;
-    } else if (key == QLatin1String("update")) {
-      QString t = text::trimBlanks(value);
-      if (t.size() != 10)
-        report.add(kWarning, QStringLiteral("キー[update]の値がYYYY/MM/DDの10文字の文字列ではありません"));
-      if (t.size() < 8 || t.size() > 10) return;
-      if (t[6] == QLatin1Char('/')) t.insert(5, QLatin1Char('0'));
-      if (t.size() == 9) t.insert(8, QLatin1Char('0'));
-      g.UpdateDate = t;
-    } else if (key == QLatin1String("supported")) {
-      const QString t = text::trimBlanks(value);
-      const QChar c = t.isEmpty() ? QChar() : t[0].toLower();
-      if (c == QLatin1Char('f'))
-        g.SupportLevel = 2;
-      else if (c == QLatin1Char('e'))
-        g.SupportLevel = 3;
-      else if (c == QLatin1Char('c'))
-        g.SupportLevel = 1;
-      else if (c == QLatin1Char('n'))
-        g.SupportLevel = 0;
-      else
-        report.add(kWarning, QStringLiteral("キー[supported]の値[") + value + QStringLiteral("]は不正です。"));
-    } else if (key == QLatin1String("sakura-action")) {
-      const QString t = text::trimBlanks(value);
-      const QChar c = t.isEmpty() ? QChar() : t[0].toLower();
-      if (c == QLatin1Char('n'))
-        g.SakuraAction = 2;
-      else if (c == QLatin1Char('o'))
-        g.SakuraAction = 1;
-      else
-        report.add(kWarning, QStringLiteral("キー[sakura-action]の値[") + value + QStringLiteral("]は不正です。"));
-    } else if (key == QLatin1String("sakura_action")) {
-      report.add(kNote, QStringLiteral("キー[sakura_action]はキー[sakura-action]が正しいと思われます"));
-    } else if (key == QLatin1String("surface")) {
-      surfaceItem(value);
+  void keyValue(const definitionKeys::KeyItem& item) {
+    const definitionKeys::KeyRead read = definitionKeys::readKey(item, g, definitionKeys::kStrictRules);
+    if (!read.key) return;
+    const QString key = read.key->name;
+    switch (read.finding) {
+      case definitionKeys::Finding::NotTenCharacters:
+        report.add(kWarning, QStringLiteral("キー[") + key + QStringLiteral("]の値がYYYY/MM/DDの10文字の文字列ではありません"));
+        break;
+      case definitionKeys::Finding::UnknownLetter:
+        report.add(kWarning, QStringLiteral("キー[") + key + QStringLiteral("]の値[") + item.value + QStringLiteral("]は不正です。"));
+        break;
+      case definitionKeys::Finding::Misspelling:
+        report.add(kNote,
+                   QStringLiteral("キー[") + key + QStringLiteral("]はキー[") + read.key->meant + QStringLiteral("]が正しいと思われます"));
+        break;
+      case definitionKeys::Finding::None: break;
     }
-    // alias and sequential are the viewer's business; the checker leaves them alone.
+    switch (read.key->own) {
+      case definitionKeys::OwnKey::GhostName: g.GhostName = item.value; break;
+      case definitionKeys::OwnKey::Surface: surfaceItem(item.value); break;
+      // alias and sequential are the viewer's business; the checker leaves them alone.
+      case definitionKeys::OwnKey::Alias:
+      case definitionKeys::OwnKey::Sequential:
+      case definitionKeys::OwnKey::None: break;
+    }
   }
 
   void item(const QString& item) {
     if (!item.contains(QLatin1Char('='))) return surfaceItem(item);
-    const QString t = text::trimBlanks(item);
-    const qsizetype eq = t.indexOf(QLatin1Char('='));
-    const QString key = t.left(eq).toLower();
-    QString value = t.mid(eq + 1);
-    if (value.startsWith(QLatin1Char('"'))) value.remove(0, 1);
-    if (value.endsWith(QLatin1Char('"'))) value.chop(1);
-    if (value.isEmpty()) return;
-    keyValue(key, value);
+    if (const std::optional<definitionKeys::KeyItem> key = definitionKeys::splitKeyItem(item)) keyValue(*key);
   }
 };
 
