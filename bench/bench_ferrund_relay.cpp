@@ -183,10 +183,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "the test window did not start\n");
     return 1;
   }
-  platform::FmoBlock block = platform::FmoBlock::open(QStringLiteral("Sakura"), platform::FmoBlock::Open::OrCreate);
-  block.write(fmoText::kSizeFieldBytes,
-              fmoText::blockBytes(fmoText::entryLines(QStringLiteral("PELORIN-bench"), g_target, QStringLiteral("さくら"), QStringLiteral("うにゅう")),
-                                  platform::kFmoBlockSize - fmoText::kSizeFieldBytes));
+  platform::FmoBlock block = platform::FmoBlock::open(QStringLiteral("Sakura"), platform::FmoBlock::Open::OrCreate, fmoText::isEmptyBlock);
+  block.write(0, fmoText::encode(fmoText::entryLines(QStringLiteral("PELORIN-bench"), g_target, QStringLiteral("さくら"), QStringLiteral("うにゅう"))));
   for (int& p : g_ports) p = freePort();
   Child relay = spawnSelf({"--relay", std::to_string(g_ports[0]), std::to_string(g_ports[1]), std::to_string(g_ports[2])});
   if (readLine(relay.output) != "ready") {

@@ -11,6 +11,7 @@
 #include "platform/media_command.h"
 #include "platform/suite_folder.h"
 #include "platform/window_endpoint.h"
+#include "shared/fmo_text.h"
 #include "shared/sstp_client.h"
 #include "shared/sstp_text.h"
 #include "shared/textfile.h"
@@ -72,12 +73,8 @@ int runReceiver(int handleOut, int stopIn, const char* logPath) {
 }
 
 void writeBlock(int32_t hwnd) {
-  platform::FmoBlock b = platform::FmoBlock::open(QStringLiteral("Sakura"), platform::FmoBlock::Open::OrCreate);
-  QByteArray all(platform::kFmoBlockSize, '\0');
-  all[2] = '\x01';
-  const QByteArray text = platform::toCp932(QStringLiteral("bench.hwnd\x01%1\r\nbench.name\x01bench\r\nbench.keroname\x01kero\r\n").arg(hwnd));
-  all.replace(4, text.size(), text);
-  b.write(0, all);
+  platform::FmoBlock b = platform::FmoBlock::open(QStringLiteral("Sakura"), platform::FmoBlock::Open::OrCreate, fmoText::isEmptyBlock);
+  b.write(0, fmoText::encode(QStringLiteral("bench.hwnd\x01%1\r\nbench.name\x01bench\r\nbench.keroname\x01kero\r\n").arg(hwnd)));
 }
 
 QByteArray waveFile(int ms) {

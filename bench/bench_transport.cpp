@@ -12,6 +12,7 @@
 #include "platform/fmo_block.h"
 #include "platform/named_mutex.h"
 #include "platform/window_endpoint.h"
+#include "shared/fmo_text.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -76,19 +77,19 @@ BENCHMARK(BM_DirectSstpThroughLayer)->UseRealTime()->MinTime(2.0)->Unit(benchmar
 void BM_DirectSstpBareSockets(benchmark::State& state) { runBareExchange(state, g_folder); }
 BENCHMARK(BM_DirectSstpBareSockets)->UseRealTime()->MinTime(2.0)->Unit(benchmark::kMicrosecond);
 
+// More than the block holds: the encoder cuts it, and the block has no NUL left.
 QByteArray fullBlockText() {
   QByteArray text;
-  for (int i = 0; text.size() < platform::kFmoBlockSize - 4 - 64; ++i)
+  for (int i = 0; text.size() < platform::kFmoBlockSize; ++i)
     text += "PELORIN-FileMapObject0001" + QByteArray::number(i).rightJustified(4, '0') + ".name\x01" "ghost\r\n";
-  text.resize(platform::kFmoBlockSize - 4, 'x');
   return text;
 }
 
 // A viewer keeps the block open and full, as while it runs.
 platform::FmoBlock& viewerBlock() {
   static platform::FmoBlock block = [] {
-    platform::FmoBlock b = platform::FmoBlock::open(QStringLiteral("Sakura"), platform::FmoBlock::Open::OrCreate);
-    b.write(4, fullBlockText());
+    platform::FmoBlock b = platform::FmoBlock::open(QStringLiteral("Sakura"), platform::FmoBlock::Open::OrCreate, fmoText::isEmptyBlock);
+    b.write(0, fmoText::encodeBytes(fullBlockText()));
     return b;
   }();
   return block;
@@ -100,7 +101,7 @@ void BM_ReadFmoBlock(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    const auto bytes = platform::readFmoBlock(QStringLiteral("Sakura"));
+    const auto bytes = platform::readFmoBlock(QStringLiteral("Sakura"), fmoText::isEmptyBlock);
     if (!bytes || bytes->size() != platform::kFmoBlockSize) {
       state.SkipWithError("read failed");
       break;
@@ -120,7 +121,7 @@ void BM_ReadFmoBlockUnderMutex(benchmark::State& state) {
   const QString mutexName = platform::fmoMutexName(QStringLiteral("Sakura"));
   for (auto _ : state) {
     platform::NamedMutex lock = platform::NamedMutex::lock(mutexName);
-    const auto bytes = platform::readFmoBlock(QStringLiteral("Sakura"));
+    const auto bytes = platform::readFmoBlock(QStringLiteral("Sakura"), fmoText::isEmptyBlock);
     if (!lock.isLocked() || !bytes) {
       state.SkipWithError("read failed");
       break;

@@ -17,8 +17,6 @@
 namespace platform {
 namespace {
 
-constexpr qsizetype kTextOffset = 4;
-
 QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
 int flockRetry(int fd, int op) {
@@ -83,22 +81,45 @@ UniqueFd openBlockFile(const QByteArray& path, FmoBlock::Open how, off_t* size, 
   return {};
 }
 
+// Up to kFmoBlockSize bytes from the start of the file; nothing when it cannot be read.
+std::optional<QByteArray> readBlockFile(int fd) {
+  QByteArray bytes(kFmoBlockSize, '\0');
+  qsizetype got = 0;
+  while (got < kFmoBlockSize) {
+    const ssize_t n = ::pread(fd, bytes.data() + got, kFmoBlockSize - got, got);
+    if (n > 0) {
+      got += n;
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n == 0) {
+      break;
+    } else {
+      return std::nullopt;
+    }
+  }
+  bytes.truncate(got);
+  return bytes;
+}
+
+bool emptyBy(FmoEmptyTest isEmpty, QByteArrayView bytes) { return isEmpty && isEmpty(bytes); }
+
 // Lets go of a held block file; an empty block that no other program holds is removed.
 // Exclusive is had only when nobody else has the block open, and whoever opens it after the
-// removal finds it unlinked and makes a new one.
-void releaseBlockFile(UniqueFd fd, const QByteArray& path, bool empty) {
+// removal finds it unlinked and makes a new one. Another program may have written the block
+// before the exclusive hold took, so it is looked at again under it.
+void releaseBlockFile(UniqueFd fd, const QByteArray& path, bool empty, FmoEmptyTest isEmpty) {
   if (!empty) return;  // closing lets go
   flockRetry(fd.get(), LOCK_UN);
   if (flockRetry(fd.get(), LOCK_EX | LOCK_NB) != 0) return;
-  char first = 1;
+  const std::optional<QByteArray> now = readBlockFile(fd.get());
   struct stat st {};
-  if (::pread(fd.get(), &first, 1, kTextOffset) == 1 && first == '\0' && ::fstat(fd.get(), &st) == 0 && st.st_nlink > 0)
-    ::unlink(path.constData());
+  if (now && emptyBy(isEmpty, *now) && ::fstat(fd.get(), &st) == 0 && st.st_nlink > 0) ::unlink(path.constData());
 }
 
 }  // namespace
 
-FmoBlock::FmoBlock(FmoBlock&& o) noexcept : name_(std::move(o.name_)), path_(std::move(o.path_)), fd_(o.fd_), map_(o.map_) {
+FmoBlock::FmoBlock(FmoBlock&& o) noexcept
+    : name_(std::move(o.name_)), path_(std::move(o.path_)), fd_(o.fd_), map_(o.map_), isEmpty_(o.isEmpty_) {
   o.fd_ = -1;
   o.map_ = nullptr;
 }
@@ -110,13 +131,14 @@ FmoBlock& FmoBlock::operator=(FmoBlock&& o) noexcept {
     path_ = std::move(o.path_);
     fd_ = o.fd_;
     map_ = o.map_;
+    isEmpty_ = o.isEmpty_;
     o.fd_ = -1;
     o.map_ = nullptr;
   }
   return *this;
 }
 
-FmoBlock FmoBlock::open(const QString& name, Open how, QString* error) {
+FmoBlock FmoBlock::open(const QString& name, Open how, FmoEmptyTest isEmpty, QString* error) {
   QString why;
   // Opening for good is rare: look at every subfolder again.
   if (how == Open::OrCreate) forgetRuntimeFolder();
@@ -140,6 +162,7 @@ FmoBlock FmoBlock::open(const QString& name, Open how, QString* error) {
   b.path_ = path;
   b.fd_ = fd.release();
   b.map_ = static_cast<char*>(map);
+  b.isEmpty_ = isEmpty;
   return b;
 }
 
@@ -156,36 +179,25 @@ bool FmoBlock::write(qsizetype offset, QByteArrayView bytes) {
 
 void FmoBlock::close() {
   if (fd_ < 0) return;
-  const bool empty = map_ && map_[kTextOffset] == '\0';
+  const bool empty = map_ && emptyBy(isEmpty_, bytes());
   if (map_) ::munmap(map_, kFmoBlockSize);
   map_ = nullptr;
-  releaseBlockFile(UniqueFd(std::exchange(fd_, -1)), path_, empty);
+  releaseBlockFile(UniqueFd(std::exchange(fd_, -1)), path_, empty, isEmpty_);
 }
 
 // One copy needs no mapping: the file's pages are the ones every mapping shows, and reading
 // them saves the page faults of a fresh mapping, which cost far more than the copy.
-std::optional<QByteArray> readFmoBlock(const QString& name) {
+std::optional<QByteArray> readFmoBlock(const QString& name, FmoEmptyTest isEmpty) {
   const QByteArray path = runtimeObjectPath(RuntimeSubfolder::Blocks, encodeRuntimeName(name));
   if (path.isEmpty()) return std::nullopt;
   off_t size = 0;
   QString error;
   UniqueFd fd = openBlockFile(path, FmoBlock::Open::Existing, &size, &error);
   if (!fd.valid()) return std::nullopt;
-  QByteArray bytes(kFmoBlockSize, '\0');  // a block cut short reads as if padded with NUL
-  qsizetype got = 0;
-  while (got < kFmoBlockSize) {
-    const ssize_t n = ::pread(fd.get(), bytes.data() + got, kFmoBlockSize - got, got);
-    if (n > 0) {
-      got += n;
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n == 0) {
-      break;
-    } else {
-      return std::nullopt;
-    }
-  }
-  releaseBlockFile(std::move(fd), path, bytes[kTextOffset] == '\0');
+  std::optional<QByteArray> bytes = readBlockFile(fd.get());
+  if (!bytes) return std::nullopt;
+  bytes->resize(kFmoBlockSize, '\0');  // a block cut short reads as if padded with NUL
+  releaseBlockFile(std::move(fd), path, emptyBy(isEmpty, *bytes), isEmpty);
   return bytes;
 }
 

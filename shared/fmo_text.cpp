@@ -1,12 +1,18 @@
 #include "fmo_text.h"
 
+#include <QtEndian>
+
+#include <algorithm>
+
 #include "platform/codepage.h"
+#include "platform/fmo_block.h"
 #include "shared/text.h"
 
 namespace fmoText {
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
+constexpr qsizetype kSizeFieldBytes = 4;
 
 // What follows the first `key` in the text, up to the next CR LF.
 QString valueOf(const QString& text, const QString& key, Qt::CaseSensitivity keyCase) {
@@ -25,8 +31,19 @@ QString entryLines(const QString& id, int32_t hwnd, const QString& name, const Q
          id + QStringLiteral(".keroname") + kKeySeparator + keroname + kCrLf;
 }
 
-QString textOfBlock(QByteArrayView textBytes) {
-  QByteArray bytes = textBytes.toByteArray();
+QByteArray encode(const QString& text) { return encodeBytes(platform::toCp932(text)); }
+
+QByteArray encodeBytes(QByteArrayView textBytes) {
+  QByteArray block(platform::kFmoBlockSize, '\0');
+  qToLittleEndian<quint32>(platform::kFmoBlockSize, block.data());
+  // A text that fills the block is cut and then has no NUL after it.
+  const qsizetype kept = std::min(textBytes.size(), platform::kFmoBlockSize - kSizeFieldBytes);
+  std::copy_n(textBytes.data(), kept, block.data() + kSizeFieldBytes);
+  return block;
+}
+
+QString decode(QByteArrayView block) {
+  QByteArray bytes = block.sliced(std::min(kSizeFieldBytes, block.size())).toByteArray();
   const qsizetype lastBreak = bytes.lastIndexOf("\r\n");
   bytes.truncate(lastBreak < 0 ? 0 : lastBreak + 2);
   const qsizetype nul = bytes.indexOf('\0');
@@ -34,12 +51,7 @@ QString textOfBlock(QByteArrayView textBytes) {
   return platform::fromCp932(bytes);
 }
 
-QByteArray blockBytes(const QString& text, qsizetype textBytes) {
-  QByteArray bytes = platform::toCp932(text);
-  // A text that fills the block is cut and then has no NUL after it.
-  bytes.resize(textBytes, '\0');
-  return bytes;
-}
+bool isEmptyBlock(QByteArrayView block) { return block.size() > kSizeFieldBytes && block[kSizeFieldBytes] == '\0'; }
 
 std::vector<FMOEntry> readEntries(const QString& text, int maxLines, int maxEntries, Qt::CaseSensitivity keyCase,
                                   QStringView skipPrefix) {

@@ -45,9 +45,9 @@ FMORead copyBlockText(const QString& name, QString& out) {
   }
   const platform::NamedMutex lock = platform::NamedMutex::lock(platform::fmoMutexName(name), platform::kMutexWaitMs);
   if (lock.state() == platform::MutexState::Busy) return FMORead::Busy;
-  const std::optional<QByteArray> block = platform::readFmoBlock(name);
+  const std::optional<QByteArray> block = platform::readFmoBlock(name, fmoText::isEmptyBlock);
   if (!block) return FMORead::NoBlock;
-  out = fmoText::textOfBlock(QByteArrayView(*block).sliced(std::min(fmoText::kSizeFieldBytes, block->size())));
+  out = fmoText::decode(*block);
   return FMORead::Found;
 }
 

@@ -1,7 +1,5 @@
 #include "fmo_publisher.h"
 
-#include <QtEndian>
-
 #include <cstdio>
 #include <memory>
 
@@ -138,7 +136,7 @@ bool OpenFMOBlock(const QString& name) {
     return false;
   }
   QString error;
-  platform::FmoBlock block = platform::FmoBlock::open(name, platform::FmoBlock::Open::OrCreate, &error);
+  platform::FmoBlock block = platform::FmoBlock::open(name, platform::FmoBlock::Open::OrCreate, fmoText::isEmptyBlock, &error);
   if (!block.isOpen()) {
     showBox(kCannotCreate);
     return false;
@@ -193,7 +191,7 @@ ReadResult ReadFMO(const QString& name) {
   KeptBlock* b = keptBlock(name);
   if (!b || !b->block.isOpen()) return r;
   r.ok = true;
-  r.text = fmoText::textOfBlock(QByteArrayView(b->block.data() + fmoText::kSizeFieldBytes, kTextBytes));
+  r.text = fmoText::decode(b->block.bytes());
   return r;
 }
 
@@ -201,10 +199,7 @@ bool WriteFMO(const QString& text, const QString& name) {
   if (!OpenFMOBlock(name)) return false;
   KeptBlock* b = keptBlock(name);
   if (!b || !b->block.isOpen()) return false;
-  const QByteArray bytes = fmoText::blockBytes(text, kTextBytes);
-  char size[4];
-  qToLittleEndian<quint32>(kSizeField, size);
-  const bool ok = b->block.write(4, bytes) && b->block.write(0, QByteArrayView(size, 4));
+  const bool ok = b->block.write(0, fmoText::encode(text));
   // Let go of an empty block so that it disappears once no program holds it.
   if (text.isEmpty()) ReleaseFMOBlock(name);
   return ok;

@@ -18,9 +18,6 @@ using fmoText::kDefaultFMOName;
 inline constexpr int kMaxOpenBlocks = 5;
 inline constexpr int kMaxHeldMutexes = 5;
 inline constexpr int kMaxForeignEntries = 512;
-// Bytes of entry text after the size field.
-inline constexpr int kTextBytes = 65532;
-inline constexpr uint32_t kSizeField = 65536;
 
 using FMOEntry = ::FMOEntry;
 

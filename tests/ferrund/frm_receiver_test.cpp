@@ -43,8 +43,8 @@ quint16 freePort() {
 platform::FmoBlock publish(const QString& name, const std::vector<FMOEntry>& entries) {
   QString text;
   for (const FMOEntry& e : entries) text += fmoText::entryLines(e.Id, e.HWnd, e.Name, e.KeroName);
-  platform::FmoBlock b = platform::FmoBlock::open(name, platform::FmoBlock::Open::OrCreate);
-  b.write(fmoText::kSizeFieldBytes, fmoText::blockBytes(text, platform::kFmoBlockSize - fmoText::kSizeFieldBytes));
+  platform::FmoBlock b = platform::FmoBlock::open(name, platform::FmoBlock::Open::OrCreate, fmoText::isEmptyBlock);
+  b.write(0, fmoText::encode(text));
   return b;
 }
 

@@ -4,6 +4,7 @@
 #include "platform/fmo_block.h"
 #include "platform/platform_support.h"
 #include "platform/window_endpoint.h"
+#include "shared/fmo_text.h"
 #include "shared/sstp_text.h"
 #include "test_support.h"
 
@@ -25,14 +26,9 @@ TEST(MelodaneProcess, PlaysALyricsFileFromItsCommandLineAndSavesAtTheEnd) {
     return 1;
   });
   {
-    platform::FmoBlock b = platform::FmoBlock::open(QStringLiteral("Sakura"), platform::FmoBlock::Open::OrCreate);
+    platform::FmoBlock b = platform::FmoBlock::open(QStringLiteral("Sakura"), platform::FmoBlock::Open::OrCreate, fmoText::isEmptyBlock);
     ASSERT_TRUE(b.isOpen());
-    QByteArray all(platform::kFmoBlockSize, '\0');
-    all[2] = '\x01';
-    const QByteArray text = platform::toCp932(
-        QStringLiteral("m.hwnd\x01%1\r\nm.name\x01霧島キリ\r\nm.keroname\x01ぽこ\r\n").arg(mascot.handle()));
-    all.replace(4, text.size(), text);
-    ASSERT_TRUE(b.write(0, all));
+    ASSERT_TRUE(b.write(0, fmoText::encode(QStringLiteral("m.hwnd\x01%1\r\nm.name\x01霧島キリ\r\nm.keroname\x01ぽこ\r\n").arg(mascot.handle()))));
   }
   const QString song = home.write("song.txt", "[00:00.20]一\n[00:00.40]二\n");
 

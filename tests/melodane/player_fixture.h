@@ -10,6 +10,7 @@
 #include "platform/platform_support.h"
 #include "platform/suite_folder.h"
 #include "platform/window_endpoint.h"
+#include "shared/fmo_text.h"
 #include "shared/message_box.h"
 #include "shared/sstp_text.h"
 #include "test_support.h"
@@ -35,12 +36,9 @@ struct Mascot {
 };
 
 inline void writeBlock(const QByteArray& text) {
-  platform::FmoBlock b = platform::FmoBlock::open(QStringLiteral("Sakura"), platform::FmoBlock::Open::OrCreate);
+  platform::FmoBlock b = platform::FmoBlock::open(QStringLiteral("Sakura"), platform::FmoBlock::Open::OrCreate, fmoText::isEmptyBlock);
   ASSERT_TRUE(b.isOpen());
-  QByteArray all(platform::kFmoBlockSize, '\0');
-  all[2] = '\x01';
-  all.replace(4, text.size(), text);
-  ASSERT_TRUE(b.write(0, all));
+  ASSERT_TRUE(b.write(0, fmoText::encodeBytes(text)));
 }
 
 inline QByteArray entryLines(const QString& id, int hwnd, const QString& name, const QString& kero) {

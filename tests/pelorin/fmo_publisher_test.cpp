@@ -21,6 +21,7 @@
 #include "platform/fmo_block.h"
 #include "platform/named_mutex.h"
 #include "platform/runtime_folder.h"
+#include "shared/fmo_text.h"
 #include "shared/ghost_def.h"
 #include "test_support.h"
 
@@ -236,14 +237,9 @@ class FmoPublisher : public ::testing::Test {
   void putBlock(const QString& text, const QString& name = QStringLiteral("Sakura")) {
     platform::NamedMutex m = platform::NamedMutex::lock(platform::fmoMutexName(name));
     ASSERT_TRUE(m.isLocked());
-    platform::FmoBlock b = platform::FmoBlock::open(name, platform::FmoBlock::Open::OrCreate);
+    platform::FmoBlock b = platform::FmoBlock::open(name, platform::FmoBlock::Open::OrCreate, fmoText::isEmptyBlock);
     ASSERT_TRUE(b.isOpen());
-    QByteArray bytes = platform::toCp932(text);
-    bytes.resize(platform::kFmoBlockSize - 4, '\0');
-    char size[4];
-    qToLittleEndian<quint32>(65536, size);
-    ASSERT_TRUE(b.write(0, QByteArrayView(size, 4)));
-    ASSERT_TRUE(b.write(4, bytes));
+    ASSERT_TRUE(b.write(0, fmoText::encode(text)));
   }
 
   // The lock file of a block, where something else may be put in its way.
@@ -630,7 +626,7 @@ TEST_F(FmoPublisher, ExitWithdrawsOwnEntriesAndLetsGo) {
     });
     putBlock(c.foreign);
     platform::FmoBlock other;
-    if (c.otherHolder) other = platform::FmoBlock::open(QStringLiteral("Sakura"), platform::FmoBlock::Open::OrCreate);
+    if (c.otherHolder) other = platform::FmoBlock::open(QStringLiteral("Sakura"), platform::FmoBlock::Open::OrCreate, fmoText::isEmptyBlock);
     mdlFMO::HoldSakuraMutex(true);
     ASSERT_TRUE(mdlFMO::RefreshFMO());
     ASSERT_TRUE(mdlFMO::KeeperOn());
@@ -717,10 +713,9 @@ TEST_F(FmoPublisher, ReadKeepsWholeLinesUpToTheFirstNul) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    platform::FmoBlock b = platform::FmoBlock::open(QStringLiteral("Sakura"), platform::FmoBlock::Open::OrCreate);
+    platform::FmoBlock b = platform::FmoBlock::open(QStringLiteral("Sakura"), platform::FmoBlock::Open::OrCreate, fmoText::isEmptyBlock);
     ASSERT_TRUE(b.isOpen());
-    ASSERT_TRUE(b.write(0, QByteArray(65536, '\0')));
-    ASSERT_TRUE(b.write(4, c.bytes));
+    ASSERT_TRUE(b.write(0, fmoText::encodeBytes(c.bytes)));
     const mdlFMO::ReadResult r = mdlFMO::ReadFMO(QStringLiteral("Sakura"));
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.text, c.text);

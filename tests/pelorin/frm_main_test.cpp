@@ -18,6 +18,7 @@
 #include "platform/window_endpoint.h"
 #include "platform/screen.h"
 #include "platform/suite_folder.h"
+#include "shared/fmo_text.h"
 #include "playback_test_support.h"
 
 namespace {
@@ -236,7 +237,7 @@ TEST_F(MainWindow, EndFromTheMenuSavesAndWithdraws) {
   for (int i = 0; i < 6000 && window->timeMainTimer->isActive(); ++i) run(5);
   EXPECT_FALSE(window->timeMainTimer->isActive());
   EXPECT_TRUE(QFileInfo::exists(home.file(QStringLiteral("pl-set.ini"))));
-  EXPECT_FALSE(platform::readFmoBlock(QStringLiteral("Sakura")).has_value());
+  EXPECT_FALSE(platform::readFmoBlock(QStringLiteral("Sakura"), fmoText::isEmptyBlock).has_value());
 }
 
 TEST_F(MainWindow, RequestsThroughTheEndpointReachTheLogAndPlay) {

@@ -19,6 +19,7 @@
 #include "platform/fmo_block.h"
 #include "platform/platform_support.h"
 #include "platform/window_endpoint.h"
+#include "shared/fmo_text.h"
 #include "shared/sstp_client.h"
 #include "test_support.h"
 
@@ -223,7 +224,7 @@ TEST_F(PelorinRun, EndsCleanlyAndWithdrawsItself) {
   EXPECT_EQ(viewer_.exitCode(), 0);
   EXPECT_FALSE(QFileInfo::exists(endpoint));
   // Nobody else held the block, so with the viewer's entries gone it is gone too.
-  EXPECT_FALSE(platform::readFmoBlock(QStringLiteral("Sakura")).has_value());
+  EXPECT_FALSE(platform::readFmoBlock(QStringLiteral("Sakura"), fmoText::isEmptyBlock).has_value());
   EXPECT_TRUE(QFileInfo::exists(home_.file(QStringLiteral("pl-set.ini"))));
 }
 

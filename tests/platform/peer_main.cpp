@@ -15,6 +15,8 @@
 //   hold-block NAME           opens or creates the FMO block and prints "held"
 //   write-block NAME TEXT     opens or creates the block, writes TEXT at byte 4 and NUL after it
 //   read-block NAME           prints "text <text at byte 4>" or "missing"
+// Blocks are empty as block_rule.h says.
+#include "block_rule.h"
 #include "platform/fmo_block.h"
 #include "platform/named_mutex.h"
 #include "platform/window_endpoint.h"
@@ -119,12 +121,12 @@ int lock(const QStringList& args) {
 int holdBlock(const QStringList& args, const QByteArray& text, bool write) {
   if (args.size() < 3) return 2;
   QString error;
-  platform::FmoBlock b = platform::FmoBlock::open(args[2], platform::FmoBlock::Open::OrCreate, &error);
+  platform::FmoBlock b = platform::FmoBlock::open(args[2], platform::FmoBlock::Open::OrCreate, platform_testing::emptyText, &error);
   if (!b.isOpen()) {
     say("failed " + error.toUtf8());
     return 1;
   }
-  if (write) b.write(4, text + '\0');
+  if (write) b.write(platform_testing::kTextAt, text + '\0');
   say(write ? "written" : "held");
   quitOnStdinClose();
   return QCoreApplication::exec();
@@ -132,12 +134,12 @@ int holdBlock(const QStringList& args, const QByteArray& text, bool write) {
 
 int readBlock(const QStringList& args) {
   if (args.size() < 3) return 2;
-  const auto bytes = platform::readFmoBlock(args[2]);
+  const auto bytes = platform::readFmoBlock(args[2], platform_testing::emptyText);
   if (!bytes) {
     say("missing");
     return 0;
   }
-  say("text " + QByteArray(bytes->constData() + 4));
+  say("text " + QByteArray(bytes->constData() + platform_testing::kTextAt));
   return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/runtime_folder.h"
 
+#include "block_rule.h"
 #include "platform/fmo_block.h"
 #include "platform/named_mutex.h"
 #include "platform/window_endpoint.h"
@@ -114,7 +115,7 @@ TEST(RuntimeFolder, UnsafeFolderIsRefusedAndLeftUntouched) {
     QString error;
     EXPECT_EQ(platform::openWindowEndpoint({}, &error), 0);
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_FALSE(platform::FmoBlock::open(QStringLiteral("Sakura"), platform::FmoBlock::Open::OrCreate).isOpen());
+    EXPECT_FALSE(platform::FmoBlock::open(QStringLiteral("Sakura"), platform::FmoBlock::Open::OrCreate, platform_testing::emptyText).isOpen());
     EXPECT_EQ(platform::NamedMutex::lock(QStringLiteral("sakura")).state(), platform::MutexState::Failed);
     EXPECT_FALSE(platform::sendWindowMessage(::getpid() * 256 + 1, platform::plainMessage(1, 0, 0), 100).has_value());
 
@@ -147,7 +148,7 @@ TEST(RuntimeName, ObjectsStayInsideTheirSubfolder) {
   platform::NamedMutex m = platform::NamedMutex::lock(QStringLiteral("../../escape"));
   ASSERT_TRUE(m.isLocked());
   EXPECT_TRUE(exists(dir.sakura() + QStringLiteral("/mutex/%2E%2E%2F%2E%2E%2Fescape")));
-  platform::FmoBlock b = platform::FmoBlock::open(QStringLiteral("a/b"), platform::FmoBlock::Open::OrCreate);
+  platform::FmoBlock b = platform::FmoBlock::open(QStringLiteral("a/b"), platform::FmoBlock::Open::OrCreate, platform_testing::emptyText);
   ASSERT_TRUE(b.isOpen());
   EXPECT_TRUE(exists(dir.sakura() + QStringLiteral("/fmo/a%2Fb")));
   EXPECT_FALSE(exists(dir.base() + QStringLiteral("/escape")));

@@ -4,13 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 TEST(FmoText, EntriesWrittenReadBack) {
   const QString text = fmoText::entryLines(QStringLiteral("PELORIN-FileMapObject00010001"), 257, QStringLiteral(u"霧島キリ"),
                                            QStringLiteral(u"ぽこ")) +
                        fmoText::entryLines(QStringLiteral("other"), 99, QStringLiteral("A"), QStringLiteral("B"));
-  const QByteArray bytes = fmoText::blockBytes(text, 65532);
-  ASSERT_EQ(bytes.size(), 65532);
-  const QString back = fmoText::textOfBlock(bytes);
+  const QByteArray bytes = fmoText::encode(text);
+  ASSERT_EQ(bytes.size(), 65536);
+  const QString back = fmoText::decode(bytes);
   EXPECT_EQ(back, text);
   const auto all = fmoText::readEntries(back, 1025, 512, Qt::CaseSensitive);
   ASSERT_EQ(all.size(), 2u);
@@ -30,9 +32,45 @@ TEST(FmoText, LimitsAndKeyCase) {
 
 TEST(FmoText, AFullTextIsCutWithoutItsNul) {
   const QString text = QString(70000, QLatin1Char('x'));
-  const QByteArray bytes = fmoText::blockBytes(text, 65532);
-  EXPECT_EQ(bytes.size(), 65532);
-  EXPECT_EQ(bytes.indexOf('\0'), -1);
+  const QByteArray bytes = fmoText::encode(text);
+  EXPECT_EQ(bytes.size(), 65536);
+  EXPECT_EQ(bytes.indexOf('\0', 4), -1);
   // No line end at all: nothing of it counts.
-  EXPECT_TRUE(fmoText::textOfBlock(bytes).isEmpty());
+  EXPECT_TRUE(fmoText::decode(bytes).isEmpty());
+  EXPECT_FALSE(fmoText::isEmptyBlock(bytes));
+}
+
+// Other programs read these bytes: the size field (the block's size, little-endian), the text
+// in code page 932 right after it, NUL bytes to the end.
+TEST(FmoText, TheBlockToTheByte) {
+  const QByteArray textBytes("a.name\x01\x96\xb6\r\n");  // 霧
+  const QByteArray block = fmoText::encode(QStringLiteral(u"a.name\x01霧\r\n"));
+  ASSERT_EQ(block.size(), 65536);
+  EXPECT_EQ(block.left(4), QByteArray("\x00\x00\x01\x00", 4));
+  EXPECT_EQ(block.mid(4, textBytes.size()), textBytes);
+  EXPECT_EQ(block.mid(4 + textBytes.size()), QByteArray(65532 - textBytes.size(), '\0'));
+  EXPECT_EQ(fmoText::encodeBytes(textBytes), block);
+
+  const QByteArray empty = fmoText::encode(QString());
+  EXPECT_EQ(empty.left(4), QByteArray("\x00\x00\x01\x00", 4));
+  EXPECT_EQ(empty.mid(4), QByteArray(65532, '\0'));
+  EXPECT_TRUE(fmoText::isEmptyBlock(empty));
+  EXPECT_FALSE(fmoText::isEmptyBlock(block));
+}
+
+TEST(FmoText, DecodingReadsTheTextAloneAndForgivesShortBlocks) {
+  struct Case {
+    const char* what;
+    QByteArray block;
+    QString text;
+  };
+  const std::vector<Case> cases = {
+      {"round trip", fmoText::encode(QStringLiteral(u"x.hwnd\x01" "1\r\nx.name\x01さくら\r\n")),
+       QStringLiteral(u"x.hwnd\x01" "1\r\nx.name\x01さくら\r\n")},
+      {"the size field is not looked at", QByteArray("\xff\xff\xff\xff" "a\r\n", 7), QStringLiteral("a\r\n")},
+      {"stale text after the NUL", QByteArray("\0\0\1\0" "a\r\nb\0c\r\n", 12), QStringLiteral("a\r\nb")},
+      {"shorter than the size field", QByteArray("\0\0\1", 3), QString()},
+  };
+  for (const Case& c : cases) EXPECT_EQ(fmoText::decode(c.block), c.text) << c.what;
+  EXPECT_FALSE(fmoText::isEmptyBlock(QByteArray("\0\0\1\0", 4)));  // cut short: no NUL after the field
 }

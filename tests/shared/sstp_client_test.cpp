@@ -4,6 +4,7 @@
 #include "platform/fmo_block.h"
 #include "platform/platform_support.h"
 #include "platform/window_endpoint.h"
+#include "shared/fmo_text.h"
 
 #include <gtest/gtest.h>
 
@@ -27,14 +28,9 @@ const ClientOptions kFerrund{};
 
 // Writes `text` (code page 932 bytes) as the whole text of the block, NUL bytes after it.
 void writeBlock(const QString& name, const QByteArray& text) {
-  platform::FmoBlock b = platform::FmoBlock::open(name, platform::FmoBlock::Open::OrCreate);
+  platform::FmoBlock b = platform::FmoBlock::open(name, platform::FmoBlock::Open::OrCreate, fmoText::isEmptyBlock);
   ASSERT_TRUE(b.isOpen());
-  QByteArray all(platform::kFmoBlockSize, '\0');
-  all[0] = '\x00';
-  all[1] = '\x00';
-  all[2] = '\x01';  // 65536, little-endian
-  all.replace(4, std::min<qsizetype>(text.size(), platform::kFmoBlockSize - 4), text.left(platform::kFmoBlockSize - 4));
-  ASSERT_TRUE(b.write(0, all));
+  ASSERT_TRUE(b.write(0, fmoText::encodeBytes(text)));
 }
 
 QByteArray sjis(const QString& s) { return platform::toCp932(s); }

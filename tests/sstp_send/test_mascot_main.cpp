@@ -13,6 +13,7 @@
 #include "platform/fmo_block.h"
 #include "platform/named_mutex.h"
 #include "platform/window_endpoint.h"
+#include "shared/fmo_text.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -53,26 +54,18 @@ int32_t requestWindow(const QByteArray& payload) {
   return v <= INT32_MAX ? static_cast<int32_t>(v) : 0;
 }
 
-bool publish(platform::FmoBlock& block, const QString& fmo, const QByteArray& lines) {
+bool publish(platform::FmoBlock& block, const QString& fmo, const QString& lines) {
   platform::NamedMutex lock = platform::NamedMutex::lock(platform::fmoMutexName(fmo));
   if (!lock.isLocked()) return false;
-  block = platform::FmoBlock::open(fmo, platform::FmoBlock::Open::OrCreate);
-  if (!block.isOpen()) return false;
-  const char* old = block.data() + 4;
-  const QByteArray text = QByteArray(old, qstrnlen(old, platform::kFmoBlockSize - 5)) + lines;
-  const uint32_t size = platform::kFmoBlockSize;
-  return block.write(0, QByteArray(reinterpret_cast<const char*>(&size), 4)) && block.write(4, text + '\0');
+  block = platform::FmoBlock::open(fmo, platform::FmoBlock::Open::OrCreate, fmoText::isEmptyBlock);
+  return block.isOpen() && block.write(0, fmoText::encode(fmoText::decode(block.bytes()) + lines));
 }
 
 // Takes our lines out again, as a mascot program does when it ends.
-void withdraw(platform::FmoBlock& block, const QString& fmo, const QByteArray& lines) {
+void withdraw(platform::FmoBlock& block, const QString& fmo, const QString& lines) {
   platform::NamedMutex lock = platform::NamedMutex::lock(platform::fmoMutexName(fmo));
   if (!lock.isLocked() || !block.isOpen()) return;
-  const char* old = block.data() + 4;
-  const QByteArray text = QByteArray(old, qstrnlen(old, platform::kFmoBlockSize - 5));
-  QByteArray kept = text;
-  kept.replace(lines, QByteArray());
-  block.write(4, kept + QByteArray(text.size() - kept.size() + 1, '\0'));
+  block.write(0, fmoText::encode(fmoText::decode(block.bytes()).remove(lines)));
   block.close();
 }
 
@@ -90,7 +83,7 @@ int main(int argc, char** argv) {
   const bool later = args.contains(QStringLiteral("--later"));
 
   std::vector<std::unique_ptr<platform::WindowEndpoint>> windows;
-  QByteArray lines;
+  QString lines;
   QByteArray ready = "ready";
   for (const QString& ghost : ghosts) {
     auto w = std::make_unique<platform::WindowEndpoint>();
@@ -117,9 +110,7 @@ int main(int argc, char** argv) {
       return 1;
     });
     const QString id = QStringLiteral("TESTMASCOT-%1").arg(self);
-    lines += platform::toCp932(id + QStringLiteral(".hwnd\x01") + QString::number(self) + QStringLiteral("\r\n") + id +
-                               QStringLiteral(".name\x01") + ghost.section(QLatin1Char(','), 0, 0) + QStringLiteral("\r\n") + id +
-                               QStringLiteral(".keroname\x01") + ghost.section(QLatin1Char(','), 1) + QStringLiteral("\r\n"));
+    lines += fmoText::entryLines(id, self, ghost.section(QLatin1Char(','), 0, 0), ghost.section(QLatin1Char(','), 1));
     ready += ' ' + QByteArray::number(self);
     windows.push_back(std::move(w));
   }

@@ -12,6 +12,7 @@
 #include "platform/platform_support.h"
 #include "platform/shell.h"
 #include "platform/suite_folder.h"
+#include "shared/fmo_text.h"
 #include "shared/message_box.h"
 #include "shared/sstp_client.h"
 #include "test_support.h"
@@ -235,14 +236,10 @@ TEST_F(FrmMain, RightClickTestsTheSurfaceOnARunningGhost) {
     return 1;
   });
   {
-    platform::FmoBlock b = platform::FmoBlock::open(QStringLiteral("Sakura"), platform::FmoBlock::Open::OrCreate);
+    platform::FmoBlock b = platform::FmoBlock::open(QStringLiteral("Sakura"), platform::FmoBlock::Open::OrCreate, fmoText::isEmptyBlock);
     ASSERT_TRUE(b.isOpen());
-    QByteArray all(platform::kFmoBlockSize, '\0');
-    all[2] = '\x01';
-    const QByteArray text = platform::toCp932(QStringLiteral("m.hwnd\x01") + QString::number(mascot.handle()) +
-                                              QStringLiteral("\r\nm.name\x01さくら\r\nm.keroname\x01うにゅう\r\n"));
-    all.replace(4, text.size(), text);
-    ASSERT_TRUE(b.write(0, all));
+    ASSERT_TRUE(b.write(0, fmoText::encode(QStringLiteral("m.hwnd\x01") + QString::number(mascot.handle()) +
+                                           QStringLiteral("\r\nm.name\x01さくら\r\nm.keroname\x01うにゅう\r\n"))));
   }
   writeSheet(home_, QStringLiteral("good.png"), 480, 640);
   form_->LoadDefinition(home_.write(QStringLiteral("good.txt"), kGood));

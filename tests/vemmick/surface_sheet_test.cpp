@@ -8,6 +8,7 @@
 #include "platform/fmo_block.h"
 #include "platform/platform_support.h"
 #include "platform/window_endpoint.h"
+#include "shared/fmo_text.h"
 #include "shared/sstp_client.h"
 #include "test_support.h"
 #include "vemmick/surface_sheet.h"
@@ -179,12 +180,9 @@ TEST(SurfaceSheet, TestScripts) {
 namespace {
 
 void writeBlock(const QByteArray& text) {
-  platform::FmoBlock b = platform::FmoBlock::open(QStringLiteral("Sakura"), platform::FmoBlock::Open::OrCreate);
+  platform::FmoBlock b = platform::FmoBlock::open(QStringLiteral("Sakura"), platform::FmoBlock::Open::OrCreate, fmoText::isEmptyBlock);
   ASSERT_TRUE(b.isOpen());
-  QByteArray all(platform::kFmoBlockSize, '\0');
-  all[2] = '\x01';
-  all.replace(4, text.size(), text);
-  ASSERT_TRUE(b.write(0, all));
+  ASSERT_TRUE(b.write(0, fmoText::encodeBytes(text)));
 }
 
 QByteArray entryLines(const QString& id, platform::WindowHandle hwnd, const QString& name, const QString& kero) {
