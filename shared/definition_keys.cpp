@@ -1,11 +1,15 @@
 #include "definition_keys.h"
 
+#include <limits>
+
 #include "shared/text.h"
 
 namespace definitionKeys {
 namespace {
 
 using mdlGhost::GhostRecord;
+
+constexpr int kMax16 = std::numeric_limits<int16_t>::max();
 
 constexpr Letter kSupportedLetters[] = {{u'f', 2}, {u'e', 3, true}, {u'c', 1}, {u'n', 0}};
 constexpr Letter kActionLetters[] = {{u'n', 2}, {u'o', 1}};
@@ -53,6 +57,8 @@ Finding readDate(const QString& value, QString& field) {
   return finding;
 }
 
+std::optional<int16_t> number16(QStringView s) { return text::toInt16(text::leadingNumber(s)); }
+
 Finding readLetter(const Key& key, const QString& value, int16_t& field, const KeyRules& rules) {
   const QString t = text::trimBlanks(value);
   const QChar c = t.isEmpty() ? QChar() : t[0].toLower();
@@ -66,6 +72,12 @@ Finding readLetter(const Key& key, const QString& value, int16_t& field, const K
 }
 
 }  // namespace
+
+QString stripBrackets(QString item) {
+  if (item.startsWith(QLatin1Char('['))) item.remove(0, 1);
+  if (item.endsWith(QLatin1Char(']'))) item.chop(1);
+  return item;
+}
 
 std::optional<KeyItem> splitKeyItem(const QString& item) {
   const QString t = text::trimBlanks(item);
@@ -89,6 +101,51 @@ KeyRead readKey(const KeyItem& item, GhostRecord& g, const KeyRules& rules) {
     case Reading::Misspelling: return {key, Finding::Misspelling};
   }
   return {key};
+}
+
+bool SurfaceItem::fitsAfter(int lastSprite) const {
+  return sprite != Sprite::Next || lastSprite + rows() <= kMax16;
+}
+
+int16_t SurfaceItem::spriteOf(int surface, int lastSprite) const {
+  switch (sprite) {
+    case Sprite::Same: return static_cast<int16_t>(surface);
+    case Sprite::Next: return static_cast<int16_t>(lastSprite + 1);
+    case Sprite::Fixed: break;
+  }
+  return fixed;
+}
+
+std::optional<SurfaceItem> readSurfaceItem(const QString& raw, const KeyRules& rules) {
+  QString item = text::trimBlanks(raw);
+  if (rules.bracketedItems) item = stripBrackets(item);
+  const qsizetype colon = item.indexOf(QLatin1Char(':'));
+  if (colon < 0) return std::nullopt;
+  const QStringView before = QStringView(item).left(colon);
+  const qsizetype dash = before.indexOf(QLatin1Char('-'));
+  const std::optional<int16_t> from = number16(dash < 0 ? before : before.left(dash));
+  if (!from) return std::nullopt;
+  SurfaceItem s;
+  s.from = s.to = *from;
+  if (dash >= 0) {
+    const QStringView endText = before.mid(dash + 1);
+    const std::optional<int16_t> end = number16(endText);
+    if (end) {
+      if (*end > *from) s.to = *end;
+    } else if (!rules.lowRangeEnds || text::roundHalfEven(text::leadingNumber(endText)) > kMax16) {
+      return std::nullopt;
+    }
+  }
+  if (item.endsWith(QLatin1String(":*"))) {
+    s.sprite = SurfaceItem::Sprite::Same;
+  } else if (item.endsWith(QLatin1String(":+"))) {
+    s.sprite = SurfaceItem::Sprite::Next;
+  } else {
+    const std::optional<int16_t> v = number16(QStringView(item).mid(colon + 1));
+    if (!v) return std::nullopt;
+    s.fixed = *v;
+  }
+  return s;
 }
 
 }  // namespace definitionKeys

@@ -108,12 +108,6 @@ void addSurfaceRow(GhostRecord& g, int16_t surface, int16_t sprite) {
 
 int32_t rowsIn(const RowRange& r) { return r.first == 0 ? 0 : r.last - r.first + 1; }
 
-QString stripBrackets(QString v) {
-  if (v.startsWith(QLatin1Char('['))) v.remove(0, 1);
-  if (v.endsWith(QLatin1Char(']'))) v.chop(1);
-  return v;
-}
-
 double nearest(QStringView s) { return text::roundHalfEven(text::leadingNumber(s)); }
 
 std::optional<int16_t> number16(QStringView s) { return text::toInt16(text::leadingNumber(s)); }
@@ -122,44 +116,18 @@ std::optional<int16_t> number16(QStringView s) { return text::toInt16(text::lead
 // fails). Items whose numbers do not fit the table's 16-bit fields are left out.
 bool addSurfaceItem(GhostRecord& g, const QString& raw) {
   State& s = st();
-  const QString item = stripBrackets(text::trimBlanks(raw));
-  const qsizetype colon = item.indexOf(QLatin1Char(':'));
-  if (colon < 0) return true;
-  const QStringView before = QStringView(item).left(colon);
-  const qsizetype dash = before.indexOf(QLatin1Char('-'));
-  const auto from = number16(dash < 0 ? before : before.left(dash));
-  if (!from) return true;
-  int to = *from;
-  if (dash >= 0) {
-    const double t = nearest(before.mid(dash + 1));
-    if (t > std::numeric_limits<int16_t>::max()) return true;
-    if (t > *from) to = static_cast<int>(t);
-  }
-  const int rows = to - *from + 1;
-
-  enum class Mode { Same, Next, Fixed } mode = Mode::Fixed;
-  int16_t fixed = 0;
-  if (item.endsWith(QLatin1String(":*"))) {
-    mode = Mode::Same;
-  } else if (item.endsWith(QLatin1String(":+"))) {
-    mode = Mode::Next;
-  } else {
-    const auto v = number16(QStringView(item).mid(colon + 1));
-    if (!v) return true;
-    fixed = *v;
-  }
-
+  const std::optional<definitionKeys::SurfaceItem> item = definitionKeys::readSurfaceItem(raw, definitionKeys::kViewerRules);
+  if (!item) return true;
   if (g.SurfaceRange.first == 0) s.runningCounter = -1;
-  if (mode == Mode::Next && s.runningCounter + rows > std::numeric_limits<int16_t>::max()) return true;
+  if (!item->fitsAfter(s.runningCounter)) return true;
+  const int rows = item->rows();
   if (rowsIn(g.SurfaceRange) + int64_t{rows} > kMaxSurfaceRowsPerGhost ||
       static_cast<int64_t>(s.surfaces.size()) + rows > kMaxSurfaceRows)
     return false;
 
   makeRoom(s.surfaces, kSurfaceStep, rows);
-  for (int n = *from; n <= to; ++n) {
-    int16_t sprite = fixed;
-    if (mode == Mode::Same) sprite = static_cast<int16_t>(n);
-    if (mode == Mode::Next) sprite = static_cast<int16_t>(s.runningCounter + 1);
+  for (int n = item->from; n <= item->to; ++n) {
+    const int16_t sprite = item->spriteOf(n, s.runningCounter);
     addSurfaceRow(g, static_cast<int16_t>(n), sprite);
     s.runningCounter = sprite;
   }
@@ -168,7 +136,7 @@ bool addSurfaceItem(GhostRecord& g, const QString& raw) {
 
 void addAliasItem(GhostRecord& g, const QString& value) {
   State& s = st();
-  const QString item = stripBrackets(value);
+  const QString item = definitionKeys::stripBrackets(value);
   const qsizetype eq = item.indexOf(QLatin1Char('='));
   if (eq < 0) return;
   QString key = text::trimBlanks(QStringView(item).left(eq));
@@ -183,7 +151,7 @@ void addAliasItem(GhostRecord& g, const QString& value) {
 
 void addSequenceItem(GhostRecord& g, const QString& value) {
   State& s = st();
-  const QString item = stripBrackets(value);
+  const QString item = definitionKeys::stripBrackets(value);
   const qsizetype eq = item.indexOf(QLatin1Char('='));
   if (eq < 0) return;
   const auto sprite = number16(QStringView(item).left(eq));

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <limits>
 #include <optional>
 
 #include "shared/datapath.h"
@@ -30,8 +29,6 @@ constexpr int64_t kMaxRows = 1 << 20;
 constexpr int kMaxRepeatLines = 100000;
 
 QString num(qint64 n) { return QString::number(n); }
-
-std::optional<int16_t> number16(QStringView s) { return text::toInt16(text::leadingNumber(s)); }
 
 struct Reader {
   GhostUnderTest& g;
@@ -61,45 +58,17 @@ struct Reader {
       ++blankBlocks;
       return;
     }
-    const qsizetype colon = item.indexOf(QLatin1Char(':'));
-    if (colon < 0) {
-      uninterpretable(item);
-      return;
-    }
     // Numbers that do not fit the map's 16-bit fields cannot be surfaces either.
-    const QStringView before = QStringView(item).left(colon);
-    const qsizetype dash = before.indexOf(QLatin1Char('-'));
-    const auto from = number16(dash < 0 ? before : before.left(dash));
-    if (!from) return uninterpretable(item);
-    int to = *from;
-    if (dash >= 0) {
-      const auto t = number16(before.mid(dash + 1));
-      if (!t) return uninterpretable(item);
-      if (*t > *from) to = *t;
-    }
-    const int rows = to - *from + 1;
-
-    enum class Mode { Same, Next, Fixed } mode = Mode::Fixed;
-    int16_t fixed = 0;
-    if (item.endsWith(QLatin1String(":*"))) {
-      mode = Mode::Same;
-    } else if (item.endsWith(QLatin1String(":+"))) {
-      mode = Mode::Next;
-    } else {
-      const auto v = number16(QStringView(item).mid(colon + 1));
-      if (!v) return uninterpretable(item);
-      fixed = *v;
-    }
+    const std::optional<definitionKeys::SurfaceItem> rows = definitionKeys::readSurfaceItem(item, definitionKeys::kStrictRules);
+    if (!rows) return uninterpretable(item);
     if (g.Surfaces.empty()) runningCounter = -1;
-    if (mode == Mode::Next && runningCounter + rows > std::numeric_limits<int16_t>::max()) return uninterpretable(item);
-    if (static_cast<int64_t>(g.Surfaces.size()) + rows > kMaxRows) {
+    if (!rows->fitsAfter(runningCounter)) return uninterpretable(item);
+    if (static_cast<int64_t>(g.Surfaces.size()) + rows->rows() > kMaxRows) {
       tooManyRows = true;
       return;
     }
-    for (int n = *from; n <= to; ++n) {
-      int16_t sprite = fixed;
-      if (mode == Mode::Same) sprite = static_cast<int16_t>(n);
-      if (mode == Mode::Next) sprite = static_cast<int16_t>(runningCounter + 1);
+    for (int n = rows->from; n <= rows->to; ++n) {
+      const int16_t sprite = rows->spriteOf(n, runningCounter);
       addRow(static_cast<int16_t>(n), sprite);
       runningCounter = sprite;
     }

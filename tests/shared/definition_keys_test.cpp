@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <vector>
 
+#include "shared/definition_keys.h"
 #include "shared/ghost_def.h"
 #include "shared/strict_checker.h"
 #include "test_support.h"
@@ -123,4 +124,52 @@ TEST(DefinitionKeys, BothReadersReadEveryKey) {
     EXPECT_EQ(checker.report, c.findings) << c.name << "\n" << checker.report.join(QLatin1Char('\n')).toStdString();
   }
   mdlGhost::ResetGhostTable();
+}
+
+namespace {
+
+QString shown(const std::optional<definitionKeys::SurfaceItem>& item) {
+  if (!item) return QStringLiteral("none");
+  const QString range = QStringLiteral("%1-%2:").arg(item->from).arg(item->to);
+  switch (item->sprite) {
+    case definitionKeys::SurfaceItem::Sprite::Same: return range + QLatin1Char('*');
+    case definitionKeys::SurfaceItem::Sprite::Next: return range + QLatin1Char('+');
+    case definitionKeys::SurfaceItem::Sprite::Fixed: break;
+  }
+  return range + QString::number(item->fixed);
+}
+
+}  // namespace
+
+// One syntax of surface items; the viewer forgives brackets and range ends below every surface.
+TEST(DefinitionKeys, SurfaceItemsUnderEachReadersRules) {
+  struct Case {
+    QString item;
+    QString viewer;
+    QString checker;
+  };
+  const std::vector<Case> cases = {
+      {"5", "none", "none"},
+      {" 5:7 ", "5-5:7", "5-5:7"},
+      {"0-2:+", "0-2:+", "0-2:+"},
+      {"5-3:*", "5-5:*", "5-5:*"},
+      {"3-:4", "3-3:4", "3-3:4"},
+      {"x:3", "0-0:3", "0-0:3"},
+      {"2.5:1.5", "2-2:2", "2-2:2"},
+      {"[4-5:9]", "4-5:9", "0-5:9"},
+      {"3-40000:1", "none", "none"},
+      {"3--40000:1", "3-3:1", "none"},
+      {"40000:1", "none", "none"},
+      {"1:40000", "none", "none"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(shown(definitionKeys::readSurfaceItem(c.item, definitionKeys::kViewerRules)), c.viewer) << c.item.toStdString();
+    EXPECT_EQ(shown(definitionKeys::readSurfaceItem(c.item, definitionKeys::kStrictRules)), c.checker) << c.item.toStdString();
+  }
+
+  // Next sprites run up to the last 16-bit one and no further.
+  const definitionKeys::SurfaceItem next = *definitionKeys::readSurfaceItem(QStringLiteral("0-2:+"), definitionKeys::kStrictRules);
+  EXPECT_TRUE(next.fitsAfter(32764));
+  EXPECT_FALSE(next.fitsAfter(32765));
+  EXPECT_EQ(next.spriteOf(1, 40), 41);
 }
