@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QListWidget>
+#include <QListView>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
@@ -58,8 +58,9 @@ int main(int argc, char** argv) {
     window.Form_Load();
     QApplication::processEvents();
     const double ms = t.nsecsElapsed() / 1e6;
-    if (window.listGhost->count() != 5000) {
-      std::fprintf(stderr, "bench_kavrel_start: %d lines instead of 5000\n", window.listGhost->count());
+    const int lines = window.listGhost->model()->rowCount();
+    if (lines != 5000) {
+      std::fprintf(stderr, "bench_kavrel_start: %d lines instead of 5000\n", lines);
       return 1;
     }
     best = std::min(best, ms);

@@ -11,19 +11,20 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 
 #include "kavrel/frm_img_list.h"
 #include "kavrel/frm_picture_viewer.h"
 #include "kavrel/ghost_lines.h"
+#include "kavrel/ghost_list_model.h"
 #include "kavrel/kavrel_icon.h"
 #include "kavrel/kavrel_state.h"
-#include "kavrel/sort_ghosts.h"
 #include "shared/fonts.h"
 #include "shared/ghost_def.h"
 #include "shared/ghost_list.h"
@@ -90,8 +91,14 @@ frmGhost::frmGhost(QWidget* parent) : QWidget(parent) {
   optViewMode[0]->setGeometry(8, 6, 60, 20);
   optViewMode[1] = new QRadioButton(QStringLiteral("Err"), this);
   optViewMode[1]->setGeometry(70, 6, 60, 20);
-  listGhost = new QListWidget(this);
+  list_ = new GhostListModel(this);
+  listGhost = new QListView(this);
   listGhost->setGeometry(8, 30, 400, 330);
+  listGhost->setModel(list_);
+  listGhost->setSelectionMode(QAbstractItemView::SingleSelection);
+  listGhost->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  // One line each in one fixed font: long lists need not measure every line.
+  listGhost->setUniformItemSizes(true);
   QFont fixed(QString::fromUtf16(kGothicFont));
   fixed.setPixelSize(pointsToPixels(9));
   fixed.setStyleHint(QFont::TypeWriter);
@@ -194,14 +201,14 @@ frmGhost::frmGhost(QWidget* parent) : QWidget(parent) {
                                         QStringLiteral(u"ゴースト定義ファイル(*.txt);;全てのファイル(*)"));
   };
 
-  connect(listGhost, &QListWidget::itemClicked, this, [this](QListWidgetItem*) {
-    if (!busy_) SelectPosition(listGhost->currentRow());
+  connect(listGhost, &QListView::clicked, this, [this](const QModelIndex&) {
+    if (!busy_) SelectPosition(currentPosition());
   });
-  connect(listGhost, &QListWidget::currentRowChanged, this, [this](int row) {
-    // Keys move the selection too; a rebuild moves it while busy and shows nothing.
-    if (!busy_ && row >= 0 && listGhost->item(row) && listGhost->item(row)->data(Qt::UserRole).toInt() != selected_)
-      SelectPosition(row);
-  });
+  connect(listGhost->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& current) {
+            // Keys move the selection too; a rebuild or an edit moves it while busy and shows nothing.
+            if (!busy_ && current.isValid() && current.row() + 1 != selected_) SelectPosition(current.row());
+          });
   connect(optViewMode[0], &QRadioButton::clicked, this, [this] { optViewMode_Click(0); });
   connect(optViewMode[1], &QRadioButton::clicked, this, [this] { optViewMode_Click(1); });
   connect(chkUnExist, &QCheckBox::clicked, this, &frmGhost::chkUnExist_Click);
@@ -228,6 +235,14 @@ frmGhost::frmGhost(QWidget* parent) : QWidget(parent) {
 
 frmGhost::~frmGhost() = default;
 
+bool frmGhost::changed() const { return list_->changed(); }
+
+int frmGhost::currentPosition() const { return listGhost->currentIndex().row(); }
+
+void frmGhost::setCurrentPosition(int position) {
+  listGhost->setCurrentIndex(position >= 0 ? list_->index(position) : QModelIndex());
+}
+
 frmImgList* frmGhost::imageList() {
   if (!imgList_) {
     imgList_ = new frmImgList(this);
@@ -242,17 +257,15 @@ frmPictureViewer* frmGhost::pictureViewer() {
 }
 
 void frmGhost::Form_Load() {
-  mdlKavrel::LoadList();
+  list_->LoadList();
   QDir::setCurrent(mdlKavrel::ProgramFolder());
   lastFolder_ = mdlKavrel::ProgramFolder();
   fillInstallSettings();
   fillLog();
-  changed_ = false;
-  mdlKavrel::SetImageListStale(true);
   paintDropTarget();
   show();
   RebuildList();
-  listGhost->setCurrentRow(-1);
+  setCurrentPosition(-1);
   SelectPosition(-1);
 }
 
@@ -308,36 +321,26 @@ void frmGhost::showSummary() {
 }
 
 void frmGhost::RebuildList() {
+  // The view already shows the model's lines; what follows a change is the reselection.
   busy_ = true;
-  const int remembered = listGhost->currentRow();
-  listGhost->setUpdatesEnabled(false);
-  listGhost->clear();
-  const int count = mdlGhost::GhostCount();
-  const bool pinned = mdlGhostLines::HasDefaultEntry();
-  const QString folder = mdlKavrel::ProgramFolder();
-  for (int i = 1; i <= count; ++i) {
-    // Each line carries its entry number, so lists beyond 999 entries stay addressable.
-    auto* item = new QListWidgetItem(mdlGhostLines::ListLine(mdlGhost::GetGhost(i), i, pinned && i == 1, folder));
-    item->setData(Qt::UserRole, i);
-    listGhost->addItem(item);
-  }
-  if (count > 0) listGhost->setCurrentRow(std::clamp(remembered, 0, count - 1));
-  listGhost->setUpdatesEnabled(true);
+  const int count = list_->rowCount();
+  if (count > 0) setCurrentPosition(std::clamp(currentPosition(), 0, count - 1));
   busy_ = false;
   if (listGhost->isVisible()) listGhost->setFocus();
   showSummary();
 }
 
 void frmGhost::SelectPosition(int position) {
-  const int count = listGhost->count();
+  const int count = list_->rowCount();
   if (count == 0 || position < 0) {
     selected_ = 0;
   } else {
+    // Row p shows entry p + 1, so lists beyond 999 entries stay addressable.
     const int p = std::clamp(position, 0, count - 1);
     busy_ = true;
-    listGhost->setCurrentRow(p);
+    setCurrentPosition(p);
     busy_ = false;
-    selected_ = listGhost->item(p)->data(Qt::UserRole).toInt();
+    selected_ = p + 1;
   }
   ShowDetails(selected_);
 }
@@ -398,60 +401,51 @@ void frmGhost::ShowDetails(int n) {
 }
 
 void frmGhost::afterFlagChange() {
-  const int position = listGhost->currentRow();
+  const int position = currentPosition();
   RebuildList();
   SelectPosition(chkNext->isChecked() ? position + 1 : position);
-  changed_ = true;
 }
 
 void frmGhost::chkUnExist_Click() {
   if (busy_) return;
-  if (selected_ >= 1 && selected_ <= mdlGhost::GhostCount()) mdlGhost::SetGhostEnabled(selected_, !chkUnExist->isChecked());
+  list_->SetGhostEnabled(selected_, !chkUnExist->isChecked());
   afterFlagChange();
 }
 
 void frmGhost::chkFMO_Click() {
   if (busy_) return;
-  if (selected_ >= 1 && selected_ <= mdlGhost::GhostCount()) mdlGhost::SetGhostPublish(selected_, !chkFMO->isChecked());
+  list_->SetGhostPublish(selected_, !chkFMO->isChecked());
   afterFlagChange();
 }
 
 void frmGhost::cmdUP_Click() {
-  const int n = selected_;
-  if (n < 2 || n > mdlGhost::GhostCount() || (n == 2 && mdlGhostLines::HasDefaultEntry())) return;
-  mdlGhost::SwapGhosts(n, n - 1);
-  selected_ = n - 1;
-  const int position = listGhost->currentRow();
+  const int position = currentPosition();
+  if (!list_->MoveUp(selected_)) return;
   RebuildList();
   SelectPosition(position - 1);
-  changed_ = true;
-  mdlKavrel::SetImageListStale(true);
 }
 
 void frmGhost::cmdDown_Click() {
-  const int n = selected_;
-  if (n < 1 || n >= mdlGhost::GhostCount() || (n == 1 && mdlGhostLines::HasDefaultEntry())) return;
-  mdlGhost::SwapGhosts(n, n + 1);
-  selected_ = n + 1;
-  const int position = listGhost->currentRow();
+  const int position = currentPosition();
+  if (!list_->MoveDown(selected_)) return;
   RebuildList();
   SelectPosition(position + 1);
-  changed_ = true;
-  mdlKavrel::SetImageListStale(true);
 }
 
 void frmGhost::cmdDelGhost_Click() {
   const int n = selected_;
-  if (n < 1 || n > mdlGhost::GhostCount()) return;
+  if (n < 1 || n > list_->rowCount()) return;
   const QString question = QStringLiteral(u"ゴースト[ ") + mdlGhost::GetGhost(n).SakuraName + QStringLiteral(u" ]を削除します。") + kCrLf +
                            QStringLiteral(u"よろしいですか？");
   if (!suiteBox::askYesNo(question, suiteBox::Answer::No, kTitle)) return;
-  mdlGhost::RemoveGhost(n);
-  const int position = listGhost->currentRow();
+  const int position = currentPosition();
+  {
+    // Removing the current line moves the view's selection; the same position is chosen below.
+    const QScopedValueRollback<bool> busy(busy_, true);
+    list_->RemoveGhost(n);
+  }
   RebuildList();
   SelectPosition(position);
-  changed_ = true;
-  mdlKavrel::SetImageListStale(true);
 }
 
 void frmGhost::cmdSortOpon_Click() {
@@ -463,12 +457,12 @@ void frmGhost::cmdSort_Click() {
   int key = 0;
   for (int i = 0; i < 4; ++i)
     if (optSortmode[i]->isChecked()) key = i;
-  mdlSortGhosts::SortGhostTable(key, chkFMOSort->isChecked());
+  const int position = currentPosition();
+  list_->SortGhostTable(key, chkFMOSort->isChecked());
   RebuildList();
-  SelectPosition(listGhost->currentRow());
+  // The selection keeps its position, not its ghost; with none, the first line.
+  SelectPosition(std::max(position, 0));
   frameSort->hide();
-  changed_ = true;
-  mdlKavrel::SetImageListStale(true);
 }
 
 void frmGhost::cmdSCancel_Click() { frameSort->hide(); }
@@ -480,16 +474,9 @@ void frmGhost::cmdInstSet_Click() {
 }
 
 void frmGhost::cmdISok_Click() {
-  // One folder directly under the program folder: no path can be typed into it.
-  QString folder = txtGhostDir->text();
-  folder.remove(QLatin1Char('\\'));
-  folder.remove(QLatin1Char('/'));
-  folder = text::trimBlanks(folder);
-  if (folder == QLatin1String(".") || folder == QLatin1String("..")) folder.clear();
-  mdlGhostList::SetInstallSettings(folder, chkPrivDir->isChecked(), chkDefaultFMO->isChecked());
+  list_->SetInstallSettings(txtGhostDir->text(), chkPrivDir->isChecked(), chkDefaultFMO->isChecked());
   frameInstSet->hide();
   fillInstallSettings();
-  changed_ = true;
 }
 
 void frmGhost::cmdISCancel_Click() {
@@ -498,12 +485,11 @@ void frmGhost::cmdISCancel_Click() {
 }
 
 bool frmGhost::saveNow() {
-  if (!mdlKavrel::SaveList()) {
+  if (!list_->SaveList()) {
     suiteBox::message(QStringLiteral(u"ゴースト設定ファイルを保存できませんでした。") + kCrLf + mdlKavrel::ListFilePath(),
                       suiteBox::Icon::Warning, kTitle);
     return false;
   }
-  changed_ = false;
   return true;
 }
 
@@ -513,7 +499,7 @@ void frmGhost::cmdAddGhost_Click() {
   optViewMode_Click(1);
   if (!path.isEmpty() && QFileInfo(path).isFile()) {
     lastFolder_ = QFileInfo(path).absolutePath();
-    const mdlKavrel::InstallStep step = mdlKavrel::InstallOne(path, chkOW->isChecked());
+    const mdlKavrel::InstallStep step = list_->InstallOne(path, chkOW->isChecked());
     for (const QString& line : step.log) appendLog(line);
     if (step.result == -1) {
       suiteBox::message(QStringLiteral(u"インストール失敗。") + kCrLf + QStringLiteral(u"既にファイルが存在します。"),
@@ -525,15 +511,11 @@ void frmGhost::cmdAddGhost_Click() {
       suiteBox::message(QStringLiteral(u"ゴースト[ ") + mdlGhost::GetGhost(step.result).SakuraName + QStringLiteral(u" ]、インストール完了。"),
                         suiteBox::Icon::None, kTitle);
       RebuildList();
-      SelectPosition(step.result - 1 < listGhost->count() ? step.result - 1 : listGhost->count() - 1);
-      changed_ = true;
+      SelectPosition(std::min(step.result - 1, list_->rowCount() - 1));
       appendLog(mdlGhost::GhostErrorReport(step.result));
     }
   }
-  if (changed_) {
-    saveNow();
-    mdlKavrel::SetImageListStale(true);
-  }
+  if (list_->changed()) saveNow();
 }
 
 void frmGhost::picGhostIn_Drop(const QStringList& paths, bool shiftOnly) {
@@ -542,7 +524,7 @@ void frmGhost::picGhostIn_Drop(const QStringList& paths, bool shiftOnly) {
   log_.clear();
   txtErr->clear();
   const bool overwrite = chkOW->isChecked() || shiftOnly;
-  const mdlKavrel::DropOutcome out = mdlKavrel::InstallDropped(paths, overwrite, [this](int count) {
+  const mdlKavrel::DropOutcome out = list_->InstallDropped(paths, overwrite, [this](int count) {
     lblGhostNum->setText(mdlGhostLines::GhostNumText(count));
     lblTotalSufCt->setText(QStringLiteral("---- Surfaces Loaded"));
   });
@@ -553,35 +535,31 @@ void frmGhost::picGhostIn_Drop(const QStringList& paths, bool shiftOnly) {
   for (const QString& line : out.log) appendLog(line);
   if (out.installed > 0) {
     RebuildList();
-    SelectPosition(listGhost->count() - 1);
-    changed_ = true;
-    mdlKavrel::SetImageListStale(true);
+    SelectPosition(list_->rowCount() - 1);
   }
-  if (changed_) saveNow();
+  if (list_->changed()) saveNow();
   QApplication::restoreOverrideCursor();
 }
 
 void frmGhost::cmdSave_Click() { saveNow(); }
 
 void frmGhost::cmdReload_Click() {
-  const QString question = changed_ ? QStringLiteral(u"変更が失われます。再読み込みしてよろしいですか？") : QStringLiteral(u"再読み込みします。");
+  const QString question = list_->changed() ? QStringLiteral(u"変更が失われます。再読み込みしてよろしいですか？") : QStringLiteral(u"再読み込みします。");
   if (suiteBox::show(suiteBox::Request{question, kTitle, suiteBox::Icon::Question, suiteBox::Buttons::OkCancel,
                                        suiteBox::Answer::Ok}) != suiteBox::Answer::Ok)
     return;
-  const int position = listGhost->currentRow();
-  mdlKavrel::LoadList();
+  const int position = currentPosition();
+  list_->LoadList();
   fillInstallSettings();
   fillLog();
   RebuildList();
   SelectPosition(position);
-  changed_ = false;
-  mdlKavrel::SetImageListStale(true);
 }
 
 void frmGhost::cmdEnd_Click() { close(); }
 
 void frmGhost::closeEvent(QCloseEvent* e) {
-  if (!ended_ && changed_ && suiteBox::askYesNo(QStringLiteral(u"変更を保存しますか？"), suiteBox::Answer::Yes, kTitle)) saveNow();
+  if (!ended_ && list_->changed() && suiteBox::askYesNo(QStringLiteral(u"変更を保存しますか？"), suiteBox::Answer::Yes, kTitle)) saveNow();
   ended_ = true;
   if (viewer_) viewer_->hide();
   if (imgList_) imgList_->hide();

@@ -1,6 +1,7 @@
 #pragma once
 // Kavrel's main window: the ghost list with its details, installing, reordering, sorting,
-// the install settings, and saving the list the viewer reads.
+// the install settings, and saving the list the viewer reads. The list's rules live in its
+// model; the slots call it and choose the line to select.
 #include <QImage>
 #include <QStringList>
 #include <QWidget>
@@ -14,10 +15,11 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class GhostListModel;
 class frmImgList;
 class frmPictureViewer;
 
@@ -43,7 +45,7 @@ class frmGhost : public QWidget {
   explicit frmGhost(QWidget* parent = nullptr);
   ~frmGhost() override;
 
-  QListWidget* listGhost;
+  QListView* listGhost;
   QPlainTextEdit* txtErr;
   std::array<QRadioButton*, 2> optViewMode;
   QPushButton* cmdUP;
@@ -98,7 +100,7 @@ class frmGhost : public QWidget {
   frmPictureViewer* pictureViewer();
 
   int selectedGhost() const { return selected_; }
-  bool changed() const { return changed_; }
+  bool changed() const;
   bool busy() const { return busy_; }
   QString logText() const { return log_; }
 
@@ -139,9 +141,11 @@ class frmGhost : public QWidget {
   void afterFlagChange();
   bool saveNow();
   void paintDropTarget();
+  int currentPosition() const;
+  void setCurrentPosition(int position);
 
+  GhostListModel* list_ = nullptr;
   int selected_ = 0;
-  bool changed_ = false;
   bool busy_ = false;
   bool ended_ = false;
   QString log_;

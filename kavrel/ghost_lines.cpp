@@ -57,10 +57,6 @@ QString ListLine(const mdlGhost::GhostRecord& g, int number, bool isDefault, con
          (g.ErrorFlags != 0 ? QStringLiteral("(!)") : QStringLiteral("   ")) + QStringLiteral("     ") + digits.right(3);
 }
 
-bool HasDefaultEntry() {
-  return mdlGhost::GhostCount() >= 1 && mdlGhost::GetGhost(1).ListName == QStringView(kDefaultListName);
-}
-
 GhostDetails DetailsOf(const mdlGhost::GhostRecord& g, const QString& programFolder) {
   GhostDetails d;
   d.defLabel = QStringLiteral(u"▼DEF.: ") + ProgramRelative(g.DefinitionPath, programFolder);

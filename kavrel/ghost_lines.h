@@ -7,8 +7,6 @@
 
 namespace mdlGhostLines {
 
-inline constexpr char16_t kDefaultListName[] = u"(default)";
-
 // Bytes of the text in code page 932 (full-width characters count 2).
 int ByteWidth(QStringView text);
 // The text cut and padded to exactly `width` bytes, as the list columns need.
@@ -18,8 +16,6 @@ QString ProgramRelative(const QString& path, const QString& programFolder);
 
 // The line of entry `number`; `isDefault` marks the pinned first entry.
 QString ListLine(const mdlGhost::GhostRecord& g, int number, bool isDefault, const QString& programFolder);
-// Entry 1 named "(default)" keeps the top of the list.
-bool HasDefaultEntry();
 
 // The detail card; texts keep CR LF line ends.
 struct GhostDetails {

@@ -9,7 +9,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -58,7 +58,8 @@ class FrmGhost : public ::testing::Test {
   }
   QStringList lines() const {
     QStringList out;
-    for (int i = 0; i < form->listGhost->count(); ++i) out << form->listGhost->item(i)->text();
+    const QAbstractItemModel* shown = form->listGhost->model();
+    for (int i = 0; i < shown->rowCount(); ++i) out << shown->index(i, 0).data().toString();
     return out;
   }
   QStringList names() const {
@@ -66,8 +67,8 @@ class FrmGhost : public ::testing::Test {
     for (int i = 1; i <= mdlGhost::GhostCount(); ++i) out << mdlGhost::GetGhost(i).SakuraName;
     return out;
   }
-  // Generated ghosts a, b, c ... (names A, B, C ...), the first one optionally "(default)".
-  void startWith(int count, const QString& firstListName = {}) {
+  // Generated ghosts a, b, c ... (names A, B, C ...), the first one optionally "(default)" or disabled.
+  void startWith(int count, const QString& firstListName = {}, bool firstEnabled = true) {
     QStringList list;
     for (int i = 0; i < count; ++i) {
       kavrelTest::GhostSpec g;
@@ -75,7 +76,7 @@ class FrmGhost : public ::testing::Test {
       g.sakura = QString(QChar('A' + i));
       g.seed = i + 1;
       kavrelTest::writeGhost(home, g);
-      list << kavrelTest::listLine(g.name, true, true, i == 0 ? firstListName : QString());
+      list << kavrelTest::listLine(g.name, i > 0 || firstEnabled, true, i == 0 ? firstListName : QString());
     }
     kavrelTest::writeList(home, list);
     start();
@@ -139,7 +140,7 @@ TEST_F(FrmGhost, ErrorsAtStartShowTheLog) {
 TEST_F(FrmGhost, SelectingShowsTheCardAndBothThumbnails) {
   kavrelTest::copySamples(home);
   start();
-  form->listGhost->setCurrentRow(0);
+  form->listGhost->setCurrentIndex(form->listGhost->model()->index(0, 0));
   form->SelectPosition(0);
   EXPECT_EQ(form->selectedGhost(), 1);
   EXPECT_EQ(form->lblGhostName->text(), u"霧島キリ＆ぽこ"_qs);
@@ -191,6 +192,16 @@ TEST_F(FrmGhost, FlagChangesStayOrMoveToTheNextLine) {
   EXPECT_TRUE(lines()[0].startsWith(u"×"_qs));
   EXPECT_EQ(form->selectedGhost(), 2);
   EXPECT_TRUE(form->chkFMO->isEnabled());
+}
+
+TEST_F(FrmGhost, FlagBoxesWithNothingSelectedChangeNothing) {
+  startWith(2);
+  form->chkFMO->click();
+  form->chkUnExist->click();
+  EXPECT_TRUE(mdlGhost::GetGhost(1).PublishInFMO);
+  EXPECT_TRUE(mdlGhost::GetGhost(1).Enabled);
+  // Nothing to save, so ending asks nothing.
+  EXPECT_FALSE(form->changed());
 }
 
 TEST_F(FrmGhost, MovingKeepsTheDefaultEntryOnTop) {
@@ -246,9 +257,7 @@ TEST_F(FrmGhost, RemovingAsksAndLeavesTheFiles) {
 }
 
 TEST_F(FrmGhost, SortPanelSortsAndCloses) {
-  startWith(3);
-  mdlGhost::SetGhostEnabled(1, false);
-  form->RebuildList();
+  startWith(3, {}, false);
   form->cmdSortOpon->click();
   EXPECT_TRUE(form->frameSort->isVisible());
   form->optSortmode[0]->setChecked(true);
@@ -326,7 +335,7 @@ TEST_F(FrmGhost, DropOf65IsRefusedAnd64Installed) {
   form->picGhostIn_Drop(files.mid(0, 64), false);
   EXPECT_EQ(boxes.size(), 1u);  // no box per file
   EXPECT_EQ(mdlGhost::GhostCount(), 65);
-  EXPECT_EQ(form->listGhost->count(), 65);
+  EXPECT_EQ(form->listGhost->model()->rowCount(), 65);
   EXPECT_EQ(form->selectedGhost(), 65);
   EXPECT_EQ(form->lblGhostNum->text(), "65 Ghost Loaded.");
   EXPECT_FALSE(form->changed());
@@ -382,7 +391,7 @@ TEST_F(FrmGhost, EndingAsksToSaveChanges) {
 
 TEST_F(FrmGhost, AnEmptyListIgnoresTheEntryButtons) {
   start();
-  EXPECT_EQ(form->listGhost->count(), 0);
+  EXPECT_EQ(form->listGhost->model()->rowCount(), 0);
   EXPECT_EQ(form->lblGhostName->text(), "(not Loaded)");
   for (QPushButton* b : {form->cmdUP, form->cmdDown, form->cmdDelGhost, form->cmdDefineTxt, form->cmdURL}) b->click();
   EXPECT_TRUE(boxes.empty());
@@ -405,7 +414,7 @@ TEST_F(FrmGhost, DefinitionAndHomePageOpenThroughTheDesktop) {
 TEST_F(FrmGhost, ListsBeyond999EntriesStayAddressable) {
   kavrelTest::writeManyGhosts(home, 1001, 1, 1);
   start();
-  ASSERT_EQ(form->listGhost->count(), 1001);
+  ASSERT_EQ(form->listGhost->model()->rowCount(), 1001);
   EXPECT_TRUE(lines()[999].endsWith("000"));
   form->SelectPosition(1000);
   EXPECT_EQ(form->selectedGhost(), 1001);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QFile>
 #include <QFileInfo>
 #include <QPersistentModelIndex>
 #include <QSignalSpy>
@@ -180,6 +181,62 @@ TEST_F(GhostList, SortingKeepsTheDefaultOnTopAndSelectionsOnTheirGhosts) {
   EXPECT_EQ(onB.row(), 3);
   EXPECT_EQ(onDefault.row(), 0);
   EXPECT_TRUE(model->changed());
+}
+
+TEST_F(GhostList, SortKeysFmoFirstAndTheDefaultEntry) {
+  struct Case {
+    const char* what;
+    std::vector<Entry> entries;
+    int key;
+    bool fmoFirst;
+    QStringList expected;
+  };
+  const std::vector<Case> cases = {
+      {"path, upper case",
+       {{"c", u"ア"_qs, "2020/01/01"}, {"A", u"イ"_qs, "2021/01/01"}, {"b", u"ウ"_qs, "2019/01/01"}},
+       0, false, {"A", "b", "c"}},
+      {"disabled entries sink",
+       {{"a", u"ア"_qs, ""}, {"b", u"イ"_qs, "", false}, {"c", u"ウ"_qs, ""}},
+       0, false, {"a", "c", "b"}},
+      {"name as full-width text: half-width kana sorts with its wide form",
+       {{"x", u"ｳ"_qs, ""}, {"y", u"ア"_qs, ""}, {"z", u"イ"_qs, ""}},
+       1, false, {"y", "z", "x"}},
+      {"version text, equal keys by path",
+       {{"b", u"ア"_qs, "2020/05/01"}, {"c", u"イ"_qs, "2020/01/01"}, {"a", u"ウ"_qs, "2020/05/01"}},
+       2, false, {"c", "a", "b"}},
+      {"FMO first, then key",
+       {{"a", u"ア"_qs, "", true, false}, {"b", u"イ"_qs, "", true, true}, {"c", u"ウ"_qs, "", true, true}},
+       0, true, {"b", "c", "a"}},
+      {"without FMO first the flag is ignored",
+       {{"c", u"ア"_qs, "", true, true}, {"a", u"イ"_qs, "", true, false}},
+       0, false, {"a", "c"}},
+      {"(default) keeps the top",
+       {{"z", u"ア"_qs, "", true, false, "(default)"}, {"b", u"イ"_qs, ""}, {"a", u"ウ"_qs, ""}},
+       0, false, {"z", "a", "b"}},
+      {"any other first entry sorts like the rest",
+       {{"z", u"ア"_qs, "", true, false, "default"}, {"b", u"イ"_qs, ""}, {"a", u"ウ"_qs, ""}},
+       0, false, {"a", "b", "z"}},
+  };
+  for (const Case& c : cases) {
+    load(c.entries);
+    model->SortGhostTable(c.key, c.fmoFirst);
+    EXPECT_EQ(order(), c.expected) << c.what;
+  }
+}
+
+TEST_F(GhostList, SortByFileDateOrdersByTimeAndMissingFilesFirst) {
+  load({{"new", u"ア"_qs, ""}, {"old", u"イ"_qs, ""}, {"gone", u"ウ"_qs, ""}});
+  auto touch = [&](const QString& name, const QDateTime& t) {
+    QFile f(home.file("ghosts/" + name + "/" + name + ".txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(t, QFileDevice::FileModificationTime));
+  };
+  // 9 o'clock before 10 o'clock, which an unpadded hour would get wrong.
+  touch("new", QDateTime(QDate(2026, 3, 1), QTime(10, 0)));
+  touch("old", QDateTime(QDate(2026, 3, 1), QTime(9, 0)));
+  QFile::remove(home.file("ghosts/gone/gone.txt"));
+  model->SortGhostTable(GhostListModel::kByFileDate, false);
+  EXPECT_EQ(order(), (QStringList{"gone", "old", "new"}));
 }
 
 TEST_F(GhostList, FlagChangesRedrawTheirLine) {
