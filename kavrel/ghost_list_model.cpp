@@ -117,21 +117,17 @@ bool GhostListModel::RemoveGhost(int n) {
   return true;
 }
 
-bool GhostListModel::SetGhostEnabled(int n, bool enabled) {
+bool GhostListModel::setFlag(int n, void (*set)(int, bool), bool value) {
   if (!validEntry(n)) return false;
-  mdlGhost::SetGhostEnabled(n, enabled);
+  set(n, value);
   Q_EMIT dataChanged(index(n - 1), index(n - 1), {Qt::DisplayRole});
   setChanged(true);
   return true;
 }
 
-bool GhostListModel::SetGhostPublish(int n, bool publish) {
-  if (!validEntry(n)) return false;
-  mdlGhost::SetGhostPublish(n, publish);
-  Q_EMIT dataChanged(index(n - 1), index(n - 1), {Qt::DisplayRole});
-  setChanged(true);
-  return true;
-}
+bool GhostListModel::SetGhostEnabled(int n, bool enabled) { return setFlag(n, mdlGhost::SetGhostEnabled, enabled); }
+
+bool GhostListModel::SetGhostPublish(int n, bool publish) { return setFlag(n, mdlGhost::SetGhostPublish, publish); }
 
 void GhostListModel::SortGhostTable(int keyKind, bool fmoFirst) {
   const int count = rows_;

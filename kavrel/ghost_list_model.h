@@ -49,14 +49,15 @@ class GhostListModel : public QAbstractListModel {
 
   // True while the list differs from what was last loaded or saved.
   bool changed() const { return changed_; }
-  void setChanged(bool changed);
 
  Q_SIGNALS:
   void changedFlagChanged(bool changed);
 
  private:
+  void setChanged(bool changed);
   bool validEntry(int n) const;
   void swapWithNext(int n);
+  bool setFlag(int n, void (*set)(int, bool), bool value);
   void afterInstall(int installed);
 
   // The rows the views were told of: an install changes the table before the model can say how.
