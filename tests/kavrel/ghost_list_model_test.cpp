@@ -24,7 +24,7 @@ struct Entry {
   QString listName = {};
 };
 
-class GhostList : public ::testing::Test {
+class KavrelList : public ::testing::Test {
  protected:
   void TearDown() override {
     tester.reset();
@@ -90,7 +90,7 @@ class GhostList : public ::testing::Test {
 
 }  // namespace
 
-TEST_F(GhostList, MovesStopAtTheEndsAndBelowTheDefaultEntry) {
+TEST_F(KavrelList, MovesStopAtTheEndsAndBelowTheDefaultEntry) {
   struct Case {
     QString firstName;
     int n;
@@ -125,7 +125,7 @@ TEST_F(GhostList, MovesStopAtTheEndsAndBelowTheDefaultEntry) {
   EXPECT_TRUE(model->data(model->index(1)).toString().startsWith(u"●"_qs));
 }
 
-TEST_F(GhostList, RemovingTheSelectedOrLastEntry) {
+TEST_F(KavrelList, RemovingTheSelectedOrLastEntry) {
   struct Case {
     QString firstName;
     int n;
@@ -169,7 +169,7 @@ TEST_F(GhostList, RemovingTheSelectedOrLastEntry) {
   EXPECT_FALSE(model->MoveDown(1));
 }
 
-TEST_F(GhostList, SortingKeepsTheDefaultOnTopAndSelectionsOnTheirGhosts) {
+TEST_F(KavrelList, SortingKeepsTheDefaultOnTopAndSelectionsOnTheirGhosts) {
   load({{"z", u"ア"_qs, "", true, false, "(default)"}, {"c", u"イ"_qs, ""}, {"b", u"ウ"_qs, "", false}, {"a", u"エ"_qs, ""}});
   const QPersistentModelIndex onB(model->index(2));
   const QPersistentModelIndex onDefault(model->index(0));
@@ -183,7 +183,7 @@ TEST_F(GhostList, SortingKeepsTheDefaultOnTopAndSelectionsOnTheirGhosts) {
   EXPECT_TRUE(model->changed());
 }
 
-TEST_F(GhostList, SortKeysFmoFirstAndTheDefaultEntry) {
+TEST_F(KavrelList, SortKeysFmoFirstAndTheDefaultEntry) {
   struct Case {
     const char* what;
     std::vector<Entry> entries;
@@ -224,7 +224,7 @@ TEST_F(GhostList, SortKeysFmoFirstAndTheDefaultEntry) {
   }
 }
 
-TEST_F(GhostList, SortByFileDateOrdersByTimeAndMissingFilesFirst) {
+TEST_F(KavrelList, SortByFileDateOrdersByTimeAndMissingFilesFirst) {
   load({{"new", u"ア"_qs, ""}, {"old", u"イ"_qs, ""}, {"gone", u"ウ"_qs, ""}});
   auto touch = [&](const QString& name, const QDateTime& t) {
     QFile f(home.file("ghosts/" + name + "/" + name + ".txt"));
@@ -239,7 +239,7 @@ TEST_F(GhostList, SortByFileDateOrdersByTimeAndMissingFilesFirst) {
   EXPECT_EQ(order(), (QStringList{"gone", "old", "new"}));
 }
 
-TEST_F(GhostList, FlagChangesRedrawTheirLine) {
+TEST_F(KavrelList, FlagChangesRedrawTheirLine) {
   loadLetters(2);
   QSignalSpy redrawn(model.get(), &QAbstractItemModel::dataChanged);
   ASSERT_TRUE(model->SetGhostEnabled(2, false));
@@ -253,7 +253,7 @@ TEST_F(GhostList, FlagChangesRedrawTheirLine) {
   EXPECT_TRUE(mdlGhost::GetGhost(2).PublishInFMO);
 }
 
-TEST_F(GhostList, ChangeFlagSetByEachEditAndClearedBySave) {
+TEST_F(KavrelList, ChangeFlagSetByEachEditAndClearedBySave) {
   struct Case {
     const char* what;
     std::function<bool()> edit;  // whether the list changed
@@ -302,7 +302,7 @@ TEST_F(GhostList, ChangeFlagSetByEachEditAndClearedBySave) {
   EXPECT_FALSE(model->changed());
 }
 
-TEST_F(GhostList, InstallsShowTheirLinesAndFailuresLeaveTheListAlone) {
+TEST_F(KavrelList, InstallsShowTheirLinesAndFailuresLeaveTheListAlone) {
   loadLetters(2);
   QSignalSpy reset(model.get(), &QAbstractItemModel::modelReset);
   const QString file = download("new");
@@ -320,7 +320,7 @@ TEST_F(GhostList, InstallsShowTheirLinesAndFailuresLeaveTheListAlone) {
   EXPECT_TRUE(mdlKavrel::ImageListStale());
 }
 
-TEST_F(GhostList, InstallSettingsTakeOneFolderName) {
+TEST_F(KavrelList, InstallSettingsTakeOneFolderName) {
   const struct {
     QString typed;
     QString folder;
@@ -335,7 +335,7 @@ TEST_F(GhostList, InstallSettingsTakeOneFolderName) {
   }
 }
 
-TEST_F(GhostList, OrderChangesMarkTheImageListStale) {
+TEST_F(KavrelList, OrderChangesMarkTheImageListStale) {
   const struct {
     const char* what;
     std::function<void(GhostListModel&)> edit;
