@@ -17,8 +17,6 @@
 namespace platform {
 namespace {
 
-QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
-
 int flockRetry(int fd, int op) {
   int r;
   do {

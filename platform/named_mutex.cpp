@@ -45,8 +45,6 @@ void forgetInheritedLocks(Table& t) {
   t.pid = pid;
 }
 
-QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
-
 // Opens the lock file without following links or blocking on something that is no file.
 UniqueFd openLockFile(const QByteArray& path, bool create, QString* error) {
   UniqueFd fd(::open(path.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (create ? O_CREAT : 0), 0600));

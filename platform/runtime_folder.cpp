@@ -31,8 +31,6 @@ void warnOnce(const QString& error) {
   qWarning("%s", qPrintable(error));
 }
 
-QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
-
 QString judgeFolder(const QByteArray& path, const struct stat& st) {
   if (!S_ISDIR(st.st_mode))
     return QStringLiteral("The runtime folder %1 is not a folder (a link or a file is in its place); it is not used.").arg(shown(path));

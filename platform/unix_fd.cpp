@@ -1,5 +1,9 @@
 #include "unix_fd.h"
 
+#include <QString>
+
+#include <cerrno>
+#include <cstring>
 #include <pthread.h>
 
 namespace platform {
@@ -25,5 +29,7 @@ const ProcessIds& processIds() {
   static Registration once;
   return g_ids;
 }
+
+QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
 
 }  // namespace platform

@@ -1,6 +1,8 @@
 #pragma once
-// Small helpers for the platform files that speak POSIX: an owned descriptor and the
-// monotonic time that limits waits on sockets and locks.
+// Small helpers for the platform files that speak POSIX: an owned descriptor, the
+// monotonic time that limits waits on sockets and locks, and the text of errno.
+#include <QString>
+
 #include <cerrno>
 #include <cstdint>
 #include <ctime>
@@ -53,6 +55,9 @@ struct ProcessIds {
   uid_t euid;
 };
 const ProcessIds& processIds();
+
+// The system's words for the current errno, for error texts.
+QString errnoText();
 
 inline void sleepMs(int ms) {
   timespec ts{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
