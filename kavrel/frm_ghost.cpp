@@ -32,12 +32,11 @@
 #include "shared/sprite_sheet.h"
 #include "shared/text.h"
 
+using mdlGhostLines::kCrLf;
+
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
 const QString kTitle = QStringLiteral("Kavrel");
-
-QString shown(QString s) { return s.replace(kCrLf, QStringLiteral("\n")); }
 
 QPushButton* button(QWidget* parent, const QString& caption, const QRect& r) {
   auto* b = new QPushButton(caption, parent);
@@ -183,7 +182,7 @@ frmGhost::frmGhost(QWidget* parent) : QWidget(parent) {
   frameInstSet->setAutoFillBackground(true);
   lblInstSetMsg = label(frameInstSet, QRect(10, 20, 380, 110));
   lblInstSetMsg->setWordWrap(true);
-  lblInstSetMsg->setText(shown(QStringLiteral(u"インストール時にPLGをコピーするフォルダを設定します。") + kCrLf +
+  lblInstSetMsg->setText(mdlGhostLines::ShownText(QStringLiteral(u"インストール時にPLGをコピーするフォルダを設定します。") + kCrLf +
                                QStringLiteral(u"・ゴーストフォルダは全てのPLGが置かれる場所です。") + kCrLf +
                                QStringLiteral(u"・プライベートフォルダはPLGごとにゴーストフォルダ内に新たなフォルダを作成します。") + kCrLf +
                                QStringLiteral(u"・デフォルトは[Ghost]およびOFFです。") + kCrLf + QStringLiteral(u"※通常は変更の必要はありません。")));
@@ -291,13 +290,13 @@ void frmGhost::fillInstallSettings() {
 void frmGhost::fillLog() {
   const QString report = mdlGhost::GhostErrorReport(-1);
   log_ = report.isEmpty() ? QStringLiteral(u"(エラーはありません。)") : report;
-  txtErr->setPlainText(shown(log_));
+  txtErr->setPlainText(mdlGhostLines::ShownText(log_));
   optViewMode_Click(report.isEmpty() ? 0 : 1);
 }
 
 void frmGhost::appendLog(const QString& line) {
   log_ = mdlKavrel::AppendLog(log_, line);
-  txtErr->setPlainText(shown(log_));
+  txtErr->setPlainText(mdlGhostLines::ShownText(log_));
   txtErr->moveCursor(QTextCursor::End);
   txtErr->ensureCursorVisible();
 }
@@ -368,9 +367,9 @@ void frmGhost::ShowDetails(int n) {
   lblFilename[2]->setText(d.fileName);
   chkFMO->setChecked(d.fmoTicked);
   chkUnExist->setChecked(d.unExistTicked);
-  lblGhostName->setText(shown(d.ghostName));
+  lblGhostName->setText(mdlGhostLines::ShownText(d.ghostName));
   lblGN->setText(d.gn);
-  lblCraftMan->setText(shown(d.craftMan));
+  lblCraftMan->setText(mdlGhostLines::ShownText(d.craftMan));
   lblVer->setText(d.ver);
   const QColor frame = d.legacy ? QColor(128, 0, 0) : QColor(0, 128, 0);
   lblFilename[2]->setStyleSheet(QStringLiteral("color: %1").arg(frame.name()));

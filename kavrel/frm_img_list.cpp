@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 
+#include "kavrel/ghost_lines.h"
 #include "kavrel/kavrel_icon.h"
 #include "kavrel/kavrel_state.h"
 #include "kavrel/link_pages.h"
@@ -19,10 +20,7 @@
 #include "shared/picture_box.h"
 #include "shared/text.h"
 
-namespace {
-const QString kCrLf = QStringLiteral("\r\n");
-QString shown(QString s) { return s.replace(kCrLf, QStringLiteral("\n")); }
-}  // namespace
+using mdlGhostLines::kCrLf;
 
 frmImgList::frmImgList(QWidget* parent) : QDialog(parent) {
   setWindowIcon(QIcon(QPixmap::fromImage(KavrelIconImage(64))));
@@ -164,7 +162,7 @@ void frmImgList::picMain_MouseMove(int x, int y) {
         mdlImgList::HoverOf(mdlImgList::GhostAt(v, cell.c, cell.r), mdlKavrel::ProgramFolder());
     picMain->setToolTip(h.tip);
     lblShosai[1]->setText(h.names);
-    lblShosai[0]->setText(shown(h.maker));
+    lblShosai[0]->setText(mdlGhostLines::ShownText(h.maker));
     lblFilename[0]->setText(h.defPath);
     lblFilename[1]->setText(h.sufPath);
   } else if (cell.r < 0 && v > VScroll->minimum()) {

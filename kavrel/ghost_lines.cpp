@@ -6,8 +6,6 @@
 
 namespace mdlGhostLines {
 namespace {
-const QString kCrLf = QStringLiteral("\r\n");
-
 // One character of the text: a surrogate pair stays whole.
 qsizetype charLength(const QString& s, qsizetype i) {
   return (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate()) ? 2 : 1;
@@ -93,5 +91,7 @@ GhostDetails DetailsOf(const mdlGhost::GhostRecord& g, const QString& programFol
 
 QString GhostNumText(int count) { return QString::number(count) + QStringLiteral(" Ghost Loaded."); }
 QString TotalSurfaceText(int lastRow) { return QString::number(lastRow) + QStringLiteral(" Surfaces Loaded"); }
+
+QString ShownText(QString text) { return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
 
 }  // namespace mdlGhostLines

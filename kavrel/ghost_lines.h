@@ -7,6 +7,8 @@
 
 namespace mdlGhostLines {
 
+inline const QString kCrLf = QStringLiteral("\r\n");
+
 // Bytes of the text in code page 932 (full-width characters count 2).
 int ByteWidth(QStringView text);
 // The text cut and padded to exactly `width` bytes, as the list columns need.
@@ -37,5 +39,8 @@ GhostDetails DetailsOf(const mdlGhost::GhostRecord& g, const QString& programFol
 
 QString GhostNumText(int count);
 QString TotalSurfaceText(int lastRow);
+
+// A text with CR LF line ends as a label or text box shows it.
+QString ShownText(QString text);
 
 }  // namespace mdlGhostLines
