@@ -15,22 +15,19 @@
 #include "platform/window_endpoint.h"
 #include "shared/message_box.h"
 #include "shared/sstp_client.h"
+#include "ferrund_test_support.h"
 #include "test_support.h"
 
 using platform_testing::RuntimeDir;
 using platform_testing::spinUntil;
+
+using ferrund_testing::freePort;
 
 namespace {
 
 const QString kPelorin = QStringLiteral(TEST_BIN_DIR "/pelorin");
 const QString kFerrund = QStringLiteral(TEST_BIN_DIR "/ferrund");
 const QString kSend = QStringLiteral(TEST_BIN_DIR "/sstp-send");
-
-quint16 freePort() {
-  QTcpServer probe;
-  probe.listen(QHostAddress::LocalHost, 0);
-  return probe.serverPort();
-}
 
 class RelayToPelorin : public ::testing::Test {
  protected:

@@ -25,19 +25,16 @@
 #include "platform/window_endpoint.h"
 #include "shared/fmo_text.h"
 #include "shared/message_box.h"
+#include "ferrund_test_support.h"
 #include "test_support.h"
 
 using mdlRelay::ListenerBox;
 using platform_testing::RuntimeDir;
 using platform_testing::spinUntil;
 
-namespace {
+using ferrund_testing::freePort;
 
-quint16 freePort() {
-  QTcpServer probe;
-  probe.listen(QHostAddress::LocalHost, 0);
-  return probe.serverPort();
-}
+namespace {
 
 // Writes an FMO block `name` with the entries and keeps it open, as a mascot program does.
 platform::FmoBlock publish(const QString& name, const std::vector<FMOEntry>& entries) {

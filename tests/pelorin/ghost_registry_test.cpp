@@ -14,14 +14,14 @@ using testing_support::TempHome;
 
 namespace {
 
-struct Ghost {
+struct RegistryGhost {
   bool enabled;
   QString file;
   QString keys;  // one key=value item per line
 };
 
 // Listed in this order they take the indices 2, 3, ... after the built-in ghost.
-const std::vector<Ghost> kGhosts = {
+const std::vector<RegistryGhost> kRegistryGhosts = {
     {true, "sakura.txt", "sakura=さくら\nsakura2=春菜\nunyu=うにゅう\nsakura-action=OK"},  // 2
     {true, "sakura2.txt", "sakura=さくら\nunyu=ケロ\nsakura-action=OK"},                  // 3
     {false, "sakura3.txt", "sakura=さくら\nunyu=ポチ\nsakura-action=OK"},                 // 4
@@ -48,15 +48,15 @@ class GhostRegistry : public ::testing::Test {
     mdlGhost::ResetGhostTable();
   }
 
-  QString writeList(const std::vector<Ghost>& ghosts) {
+  QString writeList(const std::vector<RegistryGhost>& ghosts) {
     QString list;
-    for (const Ghost& g : ghosts) {
+    for (const RegistryGhost& g : ghosts) {
       home.write("Ghost/" + g.file, "PLG3:Pelorin-Ghost for Ver.3\n" + g.keys + "\n0-11:*\n");
       list += QString(g.enabled ? "GHOST" : "#GHOST") + ",x,,\"Ghost\\" + g.file + "\"\n";
     }
     return home.write("ghost.txt", list + "\n/EOF\n");
   }
-  void load(const std::vector<Ghost>& ghosts) {
+  void load(const std::vector<RegistryGhost>& ghosts) {
     ASSERT_EQ(mdlGhostList::LoadGhostList(writeList(ghosts)), static_cast<int>(ghosts.size()) + 1);
     ASSERT_TRUE(boxes.isEmpty());
   }
@@ -68,7 +68,7 @@ class GhostRegistry : public ::testing::Test {
 };
 
 TEST_F(GhostRegistry, FindsTheLastEnabledEntryById) {
-  load(kGhosts);
+  load(kRegistryGhosts);
   struct Case {
     const char* id;
     int index;
@@ -96,7 +96,7 @@ TEST_F(GhostRegistry, FindsTheLastEnabledEntryById) {
 }
 
 TEST_F(GhostRegistry, FindsTheLastEnabledEntryByName) {
-  load(kGhosts);
+  load(kRegistryGhosts);
   struct Case {
     const char* name;
     int index;
@@ -119,7 +119,7 @@ TEST_F(GhostRegistry, FindsTheLastEnabledEntryByName) {
 }
 
 TEST_F(GhostRegistry, NameBecomesAnIdThatFindsTheSameGhost) {
-  load(kGhosts);
+  load(kRegistryGhosts);
   struct Case {
     const char* name;
     const char* id;
@@ -143,7 +143,7 @@ TEST_F(GhostRegistry, NameBecomesAnIdThatFindsTheSameGhost) {
 }
 
 TEST_F(GhostRegistry, WildcardsDrawAmongEnabledSakuraCompatibleGhosts) {
-  load(kGhosts);
+  load(kRegistryGhosts);
   // Candidates in index order: 1 (built-in), 2 and 3; 4 and 9 are disabled, the others not OK.
   struct Case {
     double random;
@@ -165,7 +165,7 @@ TEST_F(GhostRegistry, WildcardsDrawAmongEnabledSakuraCompatibleGhosts) {
 }
 
 TEST_F(GhostRegistry, WildcardWithoutCompatibleInstalledGhostsDrawsTheBuiltInGhost) {
-  load({kGhosts[3], kGhosts[5], kGhosts[7]});  // NG, not given, disabled OK
+  load({kRegistryGhosts[3], kRegistryGhosts[5], kRegistryGhosts[7]});  // NG, not given, disabled OK
   for (double r : {0.0, 0.5, 0.9999}) {
     random = r;
     EXPECT_EQ(FindGhostById("*,*"), 1) << r;
@@ -185,7 +185,7 @@ TEST_F(GhostRegistry, FallbackEntryIsNeverFound) {
 }
 
 TEST_F(GhostRegistry, ReloadReadsTheListAgainAndSaysSo) {
-  load({kGhosts[0]});
+  load({kRegistryGhosts[0]});
   std::vector<QString> calls;
   ReloadHooks hooks;
   hooks.beforeLoad = [&] { calls.push_back("before:" + QString::number(mdlGhost::GhostCount())); };
@@ -194,7 +194,7 @@ TEST_F(GhostRegistry, ReloadReadsTheListAgainAndSaysSo) {
   hooks.afterLoad = [&] { calls.push_back("after"); };
   hooks.sayAsViewer = [&](const QString& s) { calls.push_back("say:" + s); };
 
-  const QString list = writeList({kGhosts[0], kGhosts[1], kGhosts[3]});
+  const QString list = writeList({kRegistryGhosts[0], kRegistryGhosts[1], kRegistryGhosts[3]});
   ReloadGhosts(list, hooks);
   const std::vector<QString> want = {"before:2", "fmo:4", "cache", "after",
                                      "say:\\t\\h\\s[6]ゴースト設定ファイルをリロードしました。\\w4\\w8\\e"};
@@ -202,7 +202,7 @@ TEST_F(GhostRegistry, ReloadReadsTheListAgainAndSaysSo) {
   EXPECT_EQ(FindGhostById("毒子,ポチ"), 4);
 
   // Hooks the window does not supply are simply left out.
-  ReloadGhosts(writeList({kGhosts[1]}), ReloadHooks{});
+  ReloadGhosts(writeList({kRegistryGhosts[1]}), ReloadHooks{});
   EXPECT_EQ(FindGhostByName("さくら"), 2);
 }
 

@@ -7,7 +7,7 @@ using sstp_testing::request;
 
 namespace {
 
-const QString kOK = QStringLiteral("SSTP/1.4 200 OK\r\n");
+const QString kOKLine = QStringLiteral("SSTP/1.4 200 OK\r\n");
 const QString kConflict = QStringLiteral("SSTP/1.4 409 Conflict\r\n");
 const QString kRefuse = QStringLiteral("SSTP/1.4 420 Refuse\r\n");
 
@@ -25,7 +25,7 @@ TEST_F(SstpQueue, AcceptedRequestBecomesARecord) {
   // The last line needs no line end.
   const QString answer = DoScriptRequest(QStringLiteral(
       "NOTIFY SSTP/1.1\r\nSender: Melody\r\nIfGhost: 霧島キリ\r\nMarker: 歌詞\r\nHWnd: 4198401\r\nScript: \\h\\s[5]こんにちは"));
-  EXPECT_EQ(answer, kOK);
+  EXPECT_EQ(answer, kOKLine);
   ASSERT_EQ(GetQueueCount(), 1);
   ASSERT_EQ(logged.size(), 1u);
   ScriptRequest expected;
@@ -45,8 +45,8 @@ TEST_F(SstpQueue, AcceptedRequestBecomesARecord) {
 
 TEST_F(SstpQueue, NotifyAndSendAreAlike) {
   const QString headers = QStringLiteral("Sender: s\r\nScript: \\h hello\\e\r\nHWnd: 7\r\n");
-  EXPECT_EQ(DoScriptRequest(QStringLiteral("NOTIFY SSTP/1.0\r\n") + headers), kOK);
-  EXPECT_EQ(DoScriptRequest(QStringLiteral("SEND SSTP/9.9\r\n") + headers), kOK);
+  EXPECT_EQ(DoScriptRequest(QStringLiteral("NOTIFY SSTP/1.0\r\n") + headers), kOKLine);
+  EXPECT_EQ(DoScriptRequest(QStringLiteral("SEND SSTP/9.9\r\n") + headers), kOKLine);
   ASSERT_EQ(logged.size(), 2u);
   EXPECT_EQ(logged[0], logged[1]);
 }
@@ -63,7 +63,7 @@ TEST_F(SstpQueue, ScriptEndings) {
       {QStringLiteral("e"), QStringLiteral("e\\e")},
   };
   for (const Case& c : cases) {
-    ASSERT_EQ(sendScript(c.script), kOK);
+    ASSERT_EQ(sendScript(c.script), kOKLine);
     EXPECT_EQ(PopScriptRequest().Script, c.stored) << c.script.toStdString();
   }
 }
@@ -75,19 +75,19 @@ TEST_F(SstpQueue, EmptyOrMissingScriptIsAnsweredButNotQueued) {
       request({QStringLiteral("SEND SSTP/1.4"), QStringLiteral("HWnd: 3")}),
       request({QStringLiteral("SEND SSTP/1.4"), QStringLiteral("Script: \t \t"), QStringLiteral("HWnd: 3")}),  // only tabs: nothing once cleaned
   };
-  for (const QString& r : requests) EXPECT_EQ(DoScriptRequest(r), kOK) << r.toStdString();
+  for (const QString& r : requests) EXPECT_EQ(DoScriptRequest(r), kOKLine) << r.toStdString();
   EXPECT_FALSE(HasPendingScript());
   EXPECT_TRUE(logged.empty());
 }
 
 TEST_F(SstpQueue, OnlyTheFirstScriptLineCounts) {
-  EXPECT_EQ(DoScriptRequest(request({QStringLiteral("SEND SSTP/1.4"), QStringLiteral("Script: one"), QStringLiteral("Script: two")})), kOK);
+  EXPECT_EQ(DoScriptRequest(request({QStringLiteral("SEND SSTP/1.4"), QStringLiteral("Script: one"), QStringLiteral("Script: two")})), kOKLine);
   EXPECT_EQ(PopScriptRequest().Script, QStringLiteral("one\\e"));
 }
 
 TEST_F(SstpQueue, MarkerFallsBackToSender) {
-  EXPECT_EQ(sendScript(QStringLiteral("x"), 1, QStringLiteral("ABC")), kOK);
-  EXPECT_EQ(DoScriptRequest(request({QStringLiteral("SEND SSTP/1.4"), QStringLiteral("Script: x"), QStringLiteral("Marker: M")})), kOK);
+  EXPECT_EQ(sendScript(QStringLiteral("x"), 1, QStringLiteral("ABC")), kOKLine);
+  EXPECT_EQ(DoScriptRequest(request({QStringLiteral("SEND SSTP/1.4"), QStringLiteral("Script: x"), QStringLiteral("Marker: M")})), kOKLine);
   EXPECT_EQ(PopScriptRequest().Marker, QStringLiteral("ABC"));
   EXPECT_EQ(PopScriptRequest().Marker, QStringLiteral("◆-M"));
 }
@@ -98,18 +98,18 @@ TEST_F(SstpQueue, RefusingLeavesNoTrace) {
   EXPECT_FALSE(HasPendingScript());
   EXPECT_TRUE(logged.empty());
   SetRefuseSstp(false);
-  EXPECT_EQ(sendScript(QStringLiteral("x")), kOK);
+  EXPECT_EQ(sendScript(QStringLiteral("x")), kOKLine);
 }
 
 TEST_F(SstpQueue, RingWithBufferHoldsThirtyTwo) {
   SetUseSstpBuffer(true);
-  for (int i = 1; i <= 32; ++i) ASSERT_EQ(sendScript(QStringLiteral("n%1").arg(i)), kOK) << i;
+  for (int i = 1; i <= 32; ++i) ASSERT_EQ(sendScript(QStringLiteral("n%1").arg(i)), kOKLine) << i;
   EXPECT_EQ(GetQueueCount(), 32);
   EXPECT_EQ(sendScript(QStringLiteral("n33")), kConflict);
   EXPECT_EQ(logged.size(), 32u);
   EXPECT_EQ(GetQueueCount(), 32);
   EXPECT_EQ(PopScriptRequest().Script, QStringLiteral("n1\\e"));
-  EXPECT_EQ(sendScript(QStringLiteral("n33")), kOK);
+  EXPECT_EQ(sendScript(QStringLiteral("n33")), kOKLine);
   EXPECT_EQ(sendScript(QStringLiteral("n34")), kConflict);
   for (int i = 2; i <= 33; ++i) ASSERT_EQ(PopScriptRequest().Script, QStringLiteral("n%1\\e").arg(i));
   EXPECT_FALSE(HasPendingScript());
@@ -118,18 +118,18 @@ TEST_F(SstpQueue, RingWithBufferHoldsThirtyTwo) {
 
 TEST_F(SstpQueue, RingWithoutBufferHoldsOne) {
   SetUseSstpBuffer(false);
-  EXPECT_EQ(sendScript(QStringLiteral("first")), kOK);
+  EXPECT_EQ(sendScript(QStringLiteral("first")), kOKLine);
   EXPECT_EQ(sendScript(QStringLiteral("second")), kConflict);
   EXPECT_EQ(PopScriptRequest().Script, QStringLiteral("first\\e"));
-  EXPECT_EQ(sendScript(QStringLiteral("third")), kOK);
+  EXPECT_EQ(sendScript(QStringLiteral("third")), kOKLine);
   EXPECT_EQ(logged.size(), 2u);
 }
 
 TEST_F(SstpQueue, RingWrapsAroundAndCountsBytes) {
   // Head and tail pass slot 32 several times; figures stay right.
   for (int round = 0; round < 80; ++round) {
-    ASSERT_EQ(sendScript(QStringLiteral("あ%1").arg(round)), kOK);
-    ASSERT_EQ(sendScript(QStringLiteral("b")), kOK);
+    ASSERT_EQ(sendScript(QStringLiteral("あ%1").arg(round)), kOKLine);
+    ASSERT_EQ(sendScript(QStringLiteral("b")), kOKLine);
     EXPECT_EQ(GetQueueCount(), 2);
     const qint64 bytes = 2 + QString::number(round).size() + 2 + 3;
     EXPECT_EQ(GetQueueBytes(), bytes);
@@ -143,15 +143,15 @@ TEST_F(SstpQueue, RingWrapsAroundAndCountsBytes) {
 
 TEST_F(SstpQueue, ScriptBytesCountCodePage932) {
   // ｱ is one byte, é lies outside the page and counts two, 😀 is one character of two.
-  ASSERT_EQ(sendScript(QStringLiteral(u"aあｱé😀")), kOK);
+  ASSERT_EQ(sendScript(QStringLiteral(u"aあｱé😀")), kOKLine);
   EXPECT_EQ(PopScriptRequest().ScriptBytes, 1 + 2 + 1 + 2 + 2 + 2);
 }
 
 TEST_F(SstpQueue, TimeCriticalSlotIsOverwrittenAndPlayedFirst) {
   LoadSenderActions(QString::fromUtf16(mdlSettings::kDefaultSenderActions));
-  ASSERT_EQ(sendScript(QStringLiteral("queued")), kOK);
-  ASSERT_EQ(sendScript(QStringLiteral("urgent one"), 100, QStringLiteral("【確認】1")), kOK);
-  ASSERT_EQ(sendScript(QStringLiteral("urgent two"), 100, QStringLiteral("【確認】2")), kOK);
+  ASSERT_EQ(sendScript(QStringLiteral("queued")), kOKLine);
+  ASSERT_EQ(sendScript(QStringLiteral("urgent one"), 100, QStringLiteral("【確認】1")), kOKLine);
+  ASSERT_EQ(sendScript(QStringLiteral("urgent two"), 100, QStringLiteral("【確認】2")), kOKLine);
   EXPECT_EQ(logged.size(), 3u);  // both time-critical requests are logged
   EXPECT_EQ(GetQueueCount(), 1);  // the slot is not counted
   EXPECT_EQ(TimeCriticalSlot().Script, QStringLiteral("urgent two\\e"));
@@ -163,14 +163,14 @@ TEST_F(SstpQueue, TimeCriticalSlotIsOverwrittenAndPlayedFirst) {
 TEST_F(SstpQueue, TimeCriticalGoesInEvenWhenTheRingIsFull) {
   LoadSenderActions(QStringLiteral("Urgent:10000000"));
   SetUseSstpBuffer(false);
-  ASSERT_EQ(sendScript(QStringLiteral("waiting")), kOK);
-  EXPECT_EQ(sendScript(QStringLiteral("now"), 1, QStringLiteral("Urgent")), kOK);
+  ASSERT_EQ(sendScript(QStringLiteral("waiting")), kOKLine);
+  EXPECT_EQ(sendScript(QStringLiteral("now"), 1, QStringLiteral("Urgent")), kOKLine);
   EXPECT_EQ(PopScriptRequest().Script, QStringLiteral("now\\e"));
 }
 
 TEST_F(SstpQueue, BreakDropsTheRingOnly) {
-  ASSERT_EQ(sendScript(QStringLiteral("a")), kOK);
-  ASSERT_EQ(sendScript(QStringLiteral("b")), kOK);
+  ASSERT_EQ(sendScript(QStringLiteral("a")), kOKLine);
+  ASSERT_EQ(sendScript(QStringLiteral("b")), kOKLine);
   PushOwnTalk(QStringLiteral("own"));
   BreakSstpQueue();
   EXPECT_EQ(GetQueueCount(), 0);
@@ -178,7 +178,7 @@ TEST_F(SstpQueue, BreakDropsTheRingOnly) {
   EXPECT_TRUE(HasPendingScript());
   EXPECT_EQ(PopScriptRequest().Script, QStringLiteral("own\\e"));
   EXPECT_FALSE(HasPendingScript());
-  ASSERT_EQ(sendScript(QStringLiteral("c")), kOK);
+  ASSERT_EQ(sendScript(QStringLiteral("c")), kOKLine);
   EXPECT_EQ(PopScriptRequest().Script, QStringLiteral("c\\e"));
 }
 
@@ -235,10 +235,10 @@ TEST_F(SstpQueue, SanitizeScript) {
 }
 
 TEST_F(SstpQueue, OnlyWindowedScriptsAreSanitised) {
-  ASSERT_EQ(sendScript(QStringLiteral("\\h\\-quit"), 55), kOK);
+  ASSERT_EQ(sendScript(QStringLiteral("\\h\\-quit"), 55), kOKLine);
   EXPECT_EQ(PopScriptRequest().Script, QStringLiteral("\\h\\\\-quit\\e"));
   // Without a window the request comes from inside the viewer (and is cleaned there).
-  ASSERT_EQ(DoScriptRequest(request({QStringLiteral("SEND SSTP/1.4"), QStringLiteral("Script: \\h\\-quit")})), kOK);
+  ASSERT_EQ(DoScriptRequest(request({QStringLiteral("SEND SSTP/1.4"), QStringLiteral("Script: \\h\\-quit")})), kOKLine);
   EXPECT_EQ(PopScriptRequest().Script, QStringLiteral("\\h\\-quit\\e"));
 }
 
@@ -332,10 +332,10 @@ TEST_F(SstpQueue, SenderActionsMarkTheRecord) {
 
 TEST_F(SstpQueue, EmptyNameMatchesEverySenderButAnEmptyOne) {
   LoadSenderActions(QStringLiteral("   :10000"));
-  ASSERT_EQ(sendScript(QStringLiteral("x"), 5, QStringLiteral("anyone")), kOK);
+  ASSERT_EQ(sendScript(QStringLiteral("x"), 5, QStringLiteral("anyone")), kOKLine);
   EXPECT_EQ(TimeCriticalSlot().Sender, QStringLiteral("anyone"));
   ClearTimeCritical();
-  ASSERT_EQ(sendScript(QStringLiteral("y"), 5, QString()), kOK);
+  ASSERT_EQ(sendScript(QStringLiteral("y"), 5, QString()), kOKLine);
   EXPECT_TRUE(TimeCriticalSlot().Script.isEmpty());
   EXPECT_EQ(GetQueueCount(), 1);
 }
@@ -374,7 +374,7 @@ TEST_F(SstpQueue, TargetBinding) {
     mdlSettings::SetMainGhost(c.mainGhost);
     QStringList lines = {QStringLiteral("SEND SSTP/1.4"), QStringLiteral("Script: x"), QStringLiteral("HWnd: 5")};
     lines += c.headers;
-    ASSERT_EQ(DoScriptRequest(lines.join(QStringLiteral("\r\n"))), kOK);
+    ASSERT_EQ(DoScriptRequest(lines.join(QStringLiteral("\r\n"))), kOKLine);
     const ScriptRequest r = PopScriptRequest();
     SCOPED_TRACE(c.headers.join(QStringLiteral(" | ")).toStdString() + " main " + c.mainGhost.toStdString());
     EXPECT_EQ(r.Target, c.target);
@@ -386,7 +386,7 @@ TEST_F(SstpQueue, TargetBinding) {
 TEST_F(SstpQueue, WildcardWithoutCompatibleGhostsDrawsTheBuiltInOne) {
   // Only the built-in ghost is in the table.
   random = 0.99;
-  ASSERT_EQ(DoScriptRequest(request({QStringLiteral("SEND SSTP/1.4"), QStringLiteral("IfGhost: *"), QStringLiteral("Script: x")})), kOK);
+  ASSERT_EQ(DoScriptRequest(request({QStringLiteral("SEND SSTP/1.4"), QStringLiteral("IfGhost: *"), QStringLiteral("Script: x")})), kOKLine);
   EXPECT_EQ(PopScriptRequest().GhostNo, 1);
 }
 
@@ -408,14 +408,14 @@ TEST_F(SstpQueue, QuietLockHoldsOthersBackForSixteenSeconds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.startTick) + " + " + std::to_string(c.after));
     clock.tick = c.startTick;
-    ASSERT_EQ(DoExecuteRequest(quietA), kOK);
+    ASSERT_EQ(DoExecuteRequest(quietA), kOKLine);
     EXPECT_NE(QuietSince(), 0u);
     EXPECT_EQ(QuietHolder(), 1001);
     // The holder itself and the viewer's own features are let through.
-    EXPECT_EQ(sendScript(QStringLiteral("a"), 1001), kOK);
+    EXPECT_EQ(sendScript(QStringLiteral("a"), 1001), kOKLine);
     SendLocalScript(QStringLiteral("own"), QString(), QString());
     clock.tick = c.startTick + c.after;
-    EXPECT_EQ(sendScript(QStringLiteral("b"), 2002), c.accepted ? kOK : kRefuse);
+    EXPECT_EQ(sendScript(QStringLiteral("b"), 2002), c.accepted ? kOKLine : kRefuse);
     EXPECT_EQ(QuietSince() == 0, c.accepted);
     EXPECT_EQ(GetQueueCount(), c.accepted ? 3 : 2);
     BreakSstpQueue();

@@ -12,6 +12,7 @@
 
 using platform::FmoBlock;
 using platform_testing::emptyText;
+using platform_testing::exists;
 using platform_testing::kTextAt;
 using platform_testing::Peer;
 using platform_testing::RuntimeDir;
@@ -19,11 +20,6 @@ using platform_testing::RuntimeDir;
 namespace {
 
 QString blockFile(const RuntimeDir& dir, const QString& encoded) { return dir.sakura() + QStringLiteral("/fmo/") + encoded; }
-
-bool exists(const QString& path) {
-  struct stat st {};
-  return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
-}
 
 void setText(FmoBlock& b, const QByteArray& text) {
   QByteArray bytes(platform::kFmoBlockSize - kTextAt, '\0');

@@ -1,16 +1,13 @@
 #include "platform/message_frame.h"
+#include "platform_support.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-namespace {
+using platform_testing::le32;
 
-QByteArray le32(uint32_t v) {
-  QByteArray b(4, '\0');
-  for (int i = 0; i < 4; ++i) b[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-  return b;
-}
+namespace {
 
 QByteArray header(uint32_t kind, int32_t msg, int32_t wParam, int32_t lParam, uint32_t dwData, uint32_t length) {
   return "SKWM" + le32(kind) + le32(static_cast<uint32_t>(msg)) + le32(static_cast<uint32_t>(wParam)) + le32(static_cast<uint32_t>(lParam)) +

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -137,6 +138,19 @@ inline pid_t deadProcessId() {
   int status = 0;
   ::waitpid(pid, &status, 0);
   return pid;
+}
+
+// Whether anything, a dangling link included, stands at `path`.
+inline bool exists(const QString& path) {
+  struct stat st {};
+  return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+}
+
+// A 32-bit little-endian field of a message frame.
+inline QByteArray le32(uint32_t v) {
+  QByteArray b(4, '\0');
+  for (int i = 0; i < 4; ++i) b[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+  return b;
 }
 
 }  // namespace platform_testing

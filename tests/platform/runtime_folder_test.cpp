@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using platform_testing::exists;
 using platform_testing::RuntimeDir;
 
 namespace {
@@ -20,11 +21,6 @@ struct stat statOf(const QString& path) {
   struct stat st {};
   ::lstat(QFile::encodeName(path).constData(), &st);
   return st;
-}
-
-bool exists(const QString& path) {
-  struct stat st {};
-  return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
 }  // namespace

@@ -24,6 +24,8 @@ using platform::WindowHandle;
 using platform::WindowMessage;
 using platform_testing::Peer;
 using platform_testing::RuntimeDir;
+using platform_testing::exists;
+using platform_testing::le32;
 using platform_testing::spinUntil;
 
 namespace {
@@ -44,11 +46,6 @@ void makeStaleSocket(const QString& path) {
   const sockaddr_un addr = addressOf(path);
   ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0) << std::strerror(errno);
   ::close(fd);
-}
-
-bool exists(const QString& path) {
-  struct stat st {};
-  return ::lstat(QFile::encodeName(path).constData(), &st) == 0;
 }
 
 // A plain blocking connection to an endpoint, as a careless or hostile client makes it.
@@ -74,12 +71,6 @@ Outcome outcomeOf(int fd, int waitMs) {
   if (n > 0) return Outcome::Answered;
   if (n == 0 || errno == ECONNRESET) return Outcome::ClosedUnanswered;
   return Outcome::StillOpen;
-}
-
-QByteArray le32(uint32_t v) {
-  QByteArray b(4, '\0');
-  for (int i = 0; i < 4; ++i) b[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-  return b;
 }
 
 QByteArray header(uint32_t kind, uint32_t length) { return "SKWM" + le32(kind) + le32(0) + le32(1) + le32(0) + le32(9801) + le32(length); }

@@ -12,11 +12,11 @@ using testing_support::TempHome;
 namespace {
 
 const QString kVemmick = QStringLiteral(TEST_BIN_DIR "/vemmick");
-const QString kGood = QStringLiteral(
+const QString kCheckedGood = QStringLiteral(
     "PLG3:Pelorin-Ghost for Ver.3\nsakura=さくら\nunyu=うにゅう\ncraftman=作者\nupdate=2003/07/09\nsurfacefile=good.png\n"
     "surface=0-11:*\n");
 
-void writeSheet(const TempHome& home, const QString& name, int w, int h) {
+void writeWhiteSheet(const TempHome& home, const QString& name, int w, int h) {
   QImage img(w, h, QImage::Format_RGB32);
   img.fill(Qt::white);
   ASSERT_TRUE(img.save(home.file(name)));
@@ -38,11 +38,11 @@ TEST(CheckCommand, ExitCodeOfTheWorstFinding) {
 
 TEST(CheckCommand, PrintsEachPathAndItsReport) {
   TempHome home;
-  writeSheet(home, QStringLiteral("good.png"), 576, 64);
-  const QString good = home.write(QStringLiteral("good.txt"), kGood);
+  writeWhiteSheet(home, QStringLiteral("good.png"), 576, 64);
+  const QString good = home.write(QStringLiteral("good.txt"), kCheckedGood);
   // A sheet 96 wide and 128 high holds 4 sprites; surfaces 4 to 11 point past them.
-  writeSheet(home, QStringLiteral("small.png"), 96, 128);
-  const QString small = home.write(QStringLiteral("small.txt"), QString(kGood).replace(QStringLiteral("good.png"), QStringLiteral("small.png")));
+  writeWhiteSheet(home, QStringLiteral("small.png"), 96, 128);
+  const QString small = home.write(QStringLiteral("small.txt"), QString(kCheckedGood).replace(QStringLiteral("good.png"), QStringLiteral("small.png")));
   QString text;
   QTextStream out(&text);
   EXPECT_EQ(mdlCheckCommand::CheckFiles({good, small}, out), mdlCheckCommand::kWarnings);
@@ -54,15 +54,15 @@ TEST(CheckCommand, PrintsEachPathAndItsReport) {
 
 TEST(CheckCommand, RunsAsAProcessOnGoodAndBadFiles) {
   TempHome home;
-  writeSheet(home, QStringLiteral("good.png"), 576, 64);
-  const QString good = home.write(QStringLiteral("good.txt"), kGood);
+  writeWhiteSheet(home, QStringLiteral("good.png"), 576, 64);
+  const QString good = home.write(QStringLiteral("good.txt"), kCheckedGood);
   // Each sheet shares its definition's name, so that only the finding under test is reported.
-  writeSheet(home, QStringLiteral("bad.png"), 576, 64);
-  writeSheet(home, QStringLiteral("warned.png"), 576, 64);
-  const QString bad = home.write(QStringLiteral("bad.txt"), QString(kGood)
+  writeWhiteSheet(home, QStringLiteral("bad.png"), 576, 64);
+  writeWhiteSheet(home, QStringLiteral("warned.png"), 576, 64);
+  const QString bad = home.write(QStringLiteral("bad.txt"), QString(kCheckedGood)
                                                                .replace(QStringLiteral("sakura=さくら\n"), QString())
                                                                .replace(QStringLiteral("good.png"), QStringLiteral("bad.png")));
-  const QString warned = home.write(QStringLiteral("warned.txt"), QString(kGood)
+  const QString warned = home.write(QStringLiteral("warned.txt"), QString(kCheckedGood)
                                                                      .replace(QStringLiteral("craftman=作者\n"), QString())
                                                                      .replace(QStringLiteral("good.png"), QStringLiteral("warned.png")));
   const QString kiri = testing_support::fixture(QStringLiteral("ghosts/kiri/kiri.txt"));
