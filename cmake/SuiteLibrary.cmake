@@ -20,4 +20,14 @@ function(suite_library target)
   endforeach()
   target_include_directories(${target} PUBLIC ${root})
   target_link_libraries(${target} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
+  suite_unity_build(${target} 16)
+endfunction()
+
+# Reading Qt's headers is most of the work of compiling a source here, so the sources of a
+# target are compiled in batches of `size`, each reading the headers once. Names at file scope
+# must therefore be unique within a target, unnamed namespaces included.
+function(suite_unity_build target size)
+  if(SUITE_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE ${size})
+  endif()
 endfunction()
