@@ -11,7 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/transport_bench.h"
-#include "pelorin/settings/settings.h"
+#include "pelorin/state/settings.h"
 #include "pelorin/sstp/mdl_sstp.h"
 #include "pelorin/sstp/sstp_window.h"
 #include "platform/codepage.h"

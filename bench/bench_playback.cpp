@@ -11,10 +11,10 @@
 #include <functional>
 
 #include "pelorin/playback/balloon.h"
-#include "pelorin/playback/play_state.h"
+#include "pelorin/state/play_state.h"
 #include "pelorin/playback/playback.h"
 #include "pelorin/playback/surface.h"
-#include "pelorin/settings/settings.h"
+#include "pelorin/state/settings.h"
 #include "pelorin/shell/frm_main.h"
 #include "pelorin/sstp/mdl_sstp.h"
 #include "platform/clock.h"

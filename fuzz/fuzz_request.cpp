@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "pelorin/settings/settings.h"
+#include "pelorin/state/settings.h"
 #include "pelorin/sstp/charset.h"
 #include "pelorin/sstp/mdl_sstp.h"
 #include "pelorin/sstp/sstp_window.h"

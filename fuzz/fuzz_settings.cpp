@@ -6,7 +6,7 @@
 #include <QFile>
 
 #include "fuzz_support.h"
-#include "pelorin/settings/settings.h"
+#include "pelorin/state/settings.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "pelorin/settings/settings.h"
+#include "pelorin/state/settings.h"
 #include "platform/fmo_block.h"
 #include "platform/named_mutex.h"
 #include "shared/fmo_text.h"

@@ -11,7 +11,7 @@
 #include <iterator>
 #include <limits>
 
-#include "pelorin/settings/settings.h"
+#include "pelorin/state/settings.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "shared/fonts.h"

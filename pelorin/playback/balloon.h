@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "pelorin/settings/font_choice.h"
+#include "pelorin/state/font_choice.h"
 #include "shared/picture_box.h"
 
 namespace mdlBalloon {

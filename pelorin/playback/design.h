@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "pelorin/settings/font_choice.h"
-#include "pelorin/settings/settings.h"
+#include "pelorin/state/font_choice.h"
+#include "pelorin/state/settings.h"
 
 namespace mdlDesign {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "pelorin/playback/builtin_art.h"
-#include "pelorin/settings/settings.h"
+#include "pelorin/state/settings.h"
 #include "shared/fonts.h"
 #include "shared/ghost_def.h"
 #include "shared/picture_box.h"

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "pelorin/settings/settings.h"
+#include "pelorin/state/settings.h"
 
 namespace mdlWindowPos {
 

@@ -13,7 +13,7 @@
 
 #include "pelorin/playback/design.h"
 #include "pelorin/playback/playback.h"
-#include "pelorin/settings/settings.h"
+#include "pelorin/state/settings.h"
 #include "pelorin/shell/link_menu.h"
 #include "platform/window_endpoint.h"
 #include "shared/picture_box.h"

@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "pelorin/playback/surface.h"
-#include "pelorin/settings/settings.h"
+#include "pelorin/state/settings.h"
 #include "platform/codepage.h"
 #include "platform/suite_folder.h"
 #include "shared/datapath.h"

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "pelorin/ghosts/fmo_publisher.h"
-#include "pelorin/settings/settings.h"
+#include "pelorin/state/settings.h"
 #include "pelorin/shell/frm_main.h"
 #include "pelorin/shell/frm_title_dialog.h"
 #include "pelorin/shell/menu_texts.h"

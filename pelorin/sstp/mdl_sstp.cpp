@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "pelorin/ghosts/ghost_registry.h"
-#include "pelorin/settings/settings.h"
+#include "pelorin/state/settings.h"
 #include "pelorin/sstp/sstp_window.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"

@@ -1,7 +1,7 @@
 #include <QCoreApplication>
 
-#include "pelorin/playback/play_state.h"
-#include "pelorin/settings/settings.h"
+#include "pelorin/state/play_state.h"
+#include "pelorin/state/settings.h"
 #include "pelorin/sstp/mdl_sstp.h"
 #include "platform/suite_folder.h"
 

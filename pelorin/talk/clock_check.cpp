@@ -3,7 +3,7 @@
 #include <QDateTime>
 
 #include "pelorin/ghosts/fmo_publisher.h"
-#include "pelorin/settings/settings.h"
+#include "pelorin/state/settings.h"
 #include "pelorin/sstp/mdl_sstp.h"
 #include "pelorin/talk/biorhythm.h"
 #include "pelorin/talk/holidays.h"

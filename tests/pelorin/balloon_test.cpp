@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "pelorin/playback/balloon.h"
-#include "pelorin/settings/settings.h"
+#include "pelorin/state/settings.h"
 #include "platform/clock.h"
 #include "shared/fonts.h"
 #include "shared/picture_box.h"

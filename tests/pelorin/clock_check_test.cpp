@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "pelorin/playback/playback.h"
-#include "pelorin/settings/settings.h"
+#include "pelorin/state/settings.h"
 #include "pelorin/talk/clock_check.h"
 #include "pelorin/talk/holidays.h"
 #include "pelorin/talk/shiori.h"

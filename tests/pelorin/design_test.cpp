@@ -7,8 +7,8 @@
 #include <ostream>
 
 #include "pelorin/playback/design.h"
-#include "pelorin/settings/font_choice.h"
-#include "pelorin/settings/settings.h"
+#include "pelorin/state/font_choice.h"
+#include "pelorin/state/settings.h"
 #include "test_support.h"
 
 using mdlDesign::DesignLayout;

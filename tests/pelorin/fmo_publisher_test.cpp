@@ -16,7 +16,7 @@
 
 #include "pelorin/ghosts/fmo_publisher.h"
 #include "shared/sstp_client.h"
-#include "pelorin/settings/settings.h"
+#include "pelorin/state/settings.h"
 #include "platform/codepage.h"
 #include "platform/fmo_block.h"
 #include "platform/named_mutex.h"

@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "pelorin/settings/font_choice.h"
+#include "pelorin/state/font_choice.h"
 #include "test_support.h"
 
 using mdlFont::FontRecord;

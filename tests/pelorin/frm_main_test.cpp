@@ -5,10 +5,10 @@
 #include <QApplication>
 #include <QFileInfo>
 
-#include "pelorin/settings/frm_setting.h"
+#include "pelorin/settings_dialog/frm_setting.h"
 #include "pelorin/log/log_buf.h"
 #include "pelorin/playback/balloon.h"
-#include "pelorin/playback/play_state.h"
+#include "pelorin/state/play_state.h"
 #include "pelorin/playback/playback.h"
 #include "pelorin/playback/surface.h"
 #include "pelorin/playback/window_position.h"

@@ -10,8 +10,8 @@
 
 #include <vector>
 
-#include "pelorin/ghosts/frm_sel_ghost.h"
-#include "pelorin/settings/settings.h"
+#include "pelorin/shell/frm_sel_ghost.h"
+#include "pelorin/state/settings.h"
 #include "shared/ghost_def.h"
 #include "shared/ghost_list.h"
 #include "test_support.h"

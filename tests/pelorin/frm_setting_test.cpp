@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "pelorin/playback/playback.h"
-#include "pelorin/settings/frm_setting.h"
-#include "pelorin/settings/setting_form_logic.h"
-#include "pelorin/settings/settings.h"
+#include "pelorin/settings_dialog/frm_setting.h"
+#include "pelorin/settings_dialog/setting_form_logic.h"
+#include "pelorin/state/settings.h"
 #include "pelorin/sstp/mdl_sstp.h"
 #include "sstp_test_support.h"
 #include "test_support.h"

@@ -4,7 +4,7 @@
 #include <QCoreApplication>
 #include <functional>
 
-#include "pelorin/playback/play_state.h"
+#include "pelorin/state/play_state.h"
 #include "pelorin/playback/playback.h"
 #include "sstp_test_support.h"
 

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <sys/resource.h>
 
-#include "pelorin/settings/settings.h"
+#include "pelorin/state/settings.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "shared/items.h"

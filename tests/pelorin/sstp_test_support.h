@@ -7,8 +7,8 @@
 #include <QString>
 #include <vector>
 
-#include "pelorin/playback/play_state.h"
-#include "pelorin/settings/settings.h"
+#include "pelorin/state/play_state.h"
+#include "pelorin/state/settings.h"
 #include "pelorin/sstp/charset.h"
 #include "pelorin/sstp/mdl_sstp.h"
 #include "pelorin/sstp/sstp_window.h"

@@ -9,7 +9,7 @@
 
 #include "pelorin/playback/builtin_art.h"
 #include "pelorin/playback/surface.h"
-#include "pelorin/settings/settings.h"
+#include "pelorin/state/settings.h"
 #include "shared/outlined_text.h"
 #include "shared/fonts.h"
 #include "shared/ghost_def.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "pelorin/playback/window_position.h"
-#include "pelorin/settings/settings.h"
+#include "pelorin/state/settings.h"
 #include "platform/clock.h"
 #include "platform/screen.h"
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "pelorin/settings/setting_form_logic.h"
-#include "pelorin/settings/settings.h"
+#include "pelorin/settings_dialog/setting_form_logic.h"
+#include "pelorin/state/settings.h"
 
 class QButtonGroup;
 class QCheckBox;

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "pelorin/ghosts/ghost_registry.h"
-#include "pelorin/settings/settings.h"
+#include "pelorin/state/settings.h"
 #include "shared/ghost_def.h"
 #include "shared/text.h"
 

@@ -2,7 +2,7 @@
 // Which font record the balloons are drawn with.
 #include <QString>
 
-#include "pelorin/settings/settings.h"
+#include "pelorin/state/settings.h"
 #include "shared/font_file.h"
 
 namespace mdlFont {

@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "pelorin/settings/settings.h"
+#include "pelorin/state/settings.h"
 #include "pelorin/sstp/mdl_sstp.h"
 
 namespace settingForm {
