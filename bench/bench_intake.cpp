@@ -141,8 +141,8 @@ void BM_DoScriptRequest(benchmark::State& state) {
     return;
   }
   const QString request = sendRequest(kTimeCriticalSender, 4321);
-  if (mdlSSTP::DoScriptRequest(request) != QStringLiteral("SSTP/1.4 200 OK\r\n") || mdlSSTP::TimeCriticalSlot().GhostNo != 2 ||
-      mdlSSTP::TimeCriticalSlot().ScriptBytes != kScriptBytes) {
+  if (mdlSSTP::DoScriptRequest(request) != QStringLiteral("SSTP/1.4 200 OK\r\n") || mdlSSTP::scriptQueue().TimeCriticalSlot().GhostNo != 2 ||
+      mdlSSTP::scriptQueue().TimeCriticalSlot().ScriptBytes != kScriptBytes) {
     state.SkipWithError("the request was not taken as expected");
     return;
   }
@@ -155,7 +155,7 @@ BENCHMARK(BM_DoScriptRequest)->Unit(benchmark::kMicrosecond);
 void BM_DoScriptRequestFullRing(benchmark::State& state) {
   loadSampleIntake();
   const QString request = sendRequest(kPlainSender, 4321);
-  while (mdlSSTP::GetQueueCount() < mdlSSTP::kRingSize - 1 && mdlSSTP::DoScriptRequest(request) == QStringLiteral("SSTP/1.4 200 OK\r\n")) {
+  while (mdlSSTP::scriptQueue().GetQueueCount() < mdlSSTP::kRingSize - 1 && mdlSSTP::DoScriptRequest(request) == QStringLiteral("SSTP/1.4 200 OK\r\n")) {
   }
   if (mdlSSTP::DoScriptRequest(request) != QStringLiteral("SSTP/1.4 409 Conflict\r\n")) {
     state.SkipWithError("the ring did not fill");

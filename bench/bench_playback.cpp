@@ -42,7 +42,7 @@ void BM_PlayTickFullWidthChar(benchmark::State& state) {
     startup.window = mdlSettings::WindowDefaults();
     startup.hoursSinceSave = 0;
     window.Form_Load(&startup);
-    mdlSSTP::ClearTimeCritical();
+    mdlSSTP::scriptQueue().ClearTimeCritical();
     QCoreApplication::processEvents();
     window.ShowView(true);
     const QString script = QString(4000, QChar(u'あ'));
@@ -79,8 +79,8 @@ qint64 playOnce(const std::function<qint64()>& now, Step step) {
   startup.window.MsgSpeedID = 2;
   startup.hoursSinceSave = 0;
   window.Form_Load(&startup);
-  mdlSSTP::ClearTimeCritical();
-  mdlSSTP::PushOwnTalk(kDriftScript);
+  mdlSSTP::scriptQueue().ClearTimeCritical();
+  mdlSSTP::scriptQueue().PushOwnTalk(kDriftScript);
   const qint64 begin = now();
   qint64 firstChar = -1;
   while (mdlPlayState::PlayState() != mdlPlayState::kWait && now() - begin < 60000) {

@@ -13,9 +13,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "pelorin/state/settings.h"
-#include "pelorin/sstp/charset.h"
 #include "pelorin/sstp/mdl_sstp.h"
+#include "pelorin/state/script_queue.h"
+#include "pelorin/state/settings.h"
 #include "pelorin/sstp/sstp_window.h"
 #include "platform/clock.h"
 #include "shared/ghost_def.h"
@@ -63,8 +63,7 @@ void count(const mdlSSTP::SstpAnswer& answer) {
 void resetIntake() {
   mdlSSTP::ResetSstpState();
   mdlSSTP::LoadSenderActions(QString::fromUtf16(mdlSettings::kDefaultSenderActions));
-  mdlSSTP::SetUseSstpBuffer(g_useBuffer);
-  mdlSSTP::SetLogSink([](const mdlSSTP::ScriptRequest& r) { g_logged.push_back(r); });
+  mdlSSTP::scriptQueue().SetUseSstpBuffer(g_useBuffer);
   g_fullInputs = 0;
   g_draining = false;
 }
@@ -81,21 +80,22 @@ void checkSanitized(const mdlSSTP::ScriptRequest& r) {
 }
 
 void checkQueue() {
-  const int count = mdlSSTP::GetQueueCount();
+  const int count = mdlSSTP::scriptQueue().GetQueueCount();
   if (count < 0 || count > kRingCapacity) fail("ring count out of range", QString::number(count));
   if (!g_useBuffer && count > 1) fail("more than one script waits without the buffer", QString::number(count));
 }
 
 // Fills until the ring has been full for a few inputs, then pops until nothing waits.
 void moveQueue() {
+  mdlSSTP::ScriptQueue& queue = mdlSSTP::scriptQueue();
   if (g_draining) {
-    for (int i = 0; i < 3 && mdlSSTP::HasPendingScript(); ++i) mdlSSTP::PopScriptRequest();
-    if (!mdlSSTP::HasPendingScript()) g_draining = false;
+    for (int i = 0; i < 3 && queue.HasPendingScript(); ++i) queue.PopScriptRequest();
+    if (!queue.HasPendingScript()) g_draining = false;
     return;
   }
   const int capacity = g_useBuffer ? kRingCapacity : 1;
-  if (mdlSSTP::GetQueueCount() == capacity) ++g_tally.fullRing;
-  if (mdlSSTP::GetQueueCount() == capacity && ++g_fullInputs >= kFullInputsBeforeDrain) {
+  if (queue.GetQueueCount() == capacity) ++g_tally.fullRing;
+  if (queue.GetQueueCount() == capacity && ++g_fullInputs >= kFullInputsBeforeDrain) {
     g_fullInputs = 0;
     g_draining = true;
   }
@@ -118,7 +118,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   }
   // Requests for a missing ghost fall back on this one.
   mdlSettings::SetMainGhost(mdlGhost::GetGhost(2).GhostId);
-  mdlStrConv2Unicode::SetFailureTalk(mdlSSTP::PushOwnTalk);
+  QObject::connect(&mdlSSTP::scriptQueue(), &mdlSSTP::ScriptQueue::queued, [](const mdlSSTP::ScriptRequest& r) { g_logged.push_back(r); });
   resetIntake();
   std::atexit(tellTally);
   return 0;

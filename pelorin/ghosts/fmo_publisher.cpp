@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "pelorin/state/script_queue.h"
 #include "pelorin/state/settings.h"
 #include "platform/fmo_block.h"
 #include "platform/named_mutex.h"
@@ -56,7 +57,6 @@ struct State {
   int reportCount = 0;
   platform::NamedMutex sakuraMutex;
   std::function<void(const QString&, const QString&)> box;
-  std::function<void(const QString&)> talkSink;
 };
 
 State& st() {
@@ -126,7 +126,6 @@ void SetMainWindow(platform::WindowHandle handle) { st().mainWindow = handle; }
 platform::WindowHandle MainWindow() { return st().mainWindow; }
 
 void SetMessageBox(std::function<void(const QString& text, const QString& title)> box) { st().box = std::move(box); }
-void SetTalkSink(std::function<void(const QString& script)> sink) { st().talkSink = std::move(sink); }
 
 bool OpenFMOBlock(const QString& name) {
   State& s = st();
@@ -347,7 +346,7 @@ void ReloadFMOatSSP() {
   RefreshFMO();
   if (s.reportCount >= kReportLimit) return;
   ++s.reportCount;
-  if (s.talkSink) s.talkSink(s.reportCount < kReportLimit ? kShortReport : kLastReport);
+  mdlSSTP::scriptQueue().PushOwnTalk(s.reportCount < kReportLimit ? kShortReport : kLastReport);
 }
 
 int SspReportCount() { return st().reportCount; }

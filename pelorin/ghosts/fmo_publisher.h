@@ -32,8 +32,6 @@ platform::WindowHandle MainWindow();
 
 // Where failure boxes go; without one they go through the suite's message box.
 void SetMessageBox(std::function<void(const QString& text, const QString& title)> box);
-// Where the report talks of ReloadFMOatSSP go (the script queue of the viewer).
-void SetTalkSink(std::function<void(const QString& script)> sink);
 
 // Opens (creating it when missing) and keeps the block; true when it is open.
 bool OpenFMOBlock(const QString& name);
@@ -68,7 +66,7 @@ bool PerformRequestedRefresh();
 bool RefreshRequested();
 bool LastRefreshSucceeded();
 
-// Another program reported an FMO update.
+// Another program reported an FMO update: a refresh, and the first reports as the viewer's talk.
 void ReloadFMOatSSP();
 int SspReportCount();
 
@@ -89,8 +87,8 @@ std::vector<FMOEntry> ForeignEntries();
 QStringList OpenBlockNames();
 QStringList HeldMutexNames();
 
-// Lets go of every block and mutex without writing and forgets all state, the window, the
-// box and the talk sink included: the publisher as a new run finds it.
+// Lets go of every block and mutex without writing and forgets all state, the window and the
+// box included: the publisher as a new run finds it.
 void ResetPublisher();
 
 }  // namespace mdlFMO

@@ -1,5 +1,6 @@
 #include "ghost_registry.h"
 
+#include "pelorin/state/script_queue.h"
 #include "shared/ghost_def.h"
 #include "shared/ghost_list.h"
 #include "shared/text.h"
@@ -60,7 +61,7 @@ void ReloadGhosts(const QString& listPath, const ReloadHooks& hooks) {
   if (hooks.refreshFmo) hooks.refreshFmo();
   if (hooks.clearSurfaceCache) hooks.clearSurfaceCache();
   if (hooks.afterLoad) hooks.afterLoad();
-  if (hooks.sayAsViewer) hooks.sayAsViewer(QStringLiteral(u"\\t\\h\\s[6]ゴースト設定ファイルをリロードしました。\\w4\\w8\\e"));
+  mdlSSTP::scriptQueue().PushOwnTalk(QStringLiteral(u"\\t\\h\\s[6]ゴースト設定ファイルをリロードしました。\\w4\\w8\\e"));
 }
 
 }  // namespace mdlGhostRegistry

@@ -20,7 +20,6 @@ struct ReloadHooks {
   std::function<void()> refreshFmo;
   std::function<void()> clearSurfaceCache;
   std::function<void()> afterLoad;  // the normal cursor again
-  std::function<void(const QString& script)> sayAsViewer;
 };
 // Reads the ghost list again from `listPath` and reports it with a talk of the viewer.
 void ReloadGhosts(const QString& listPath, const ReloadHooks& hooks);

@@ -3,6 +3,7 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include "pelorin/state/script_queue.h"
 #include "shared/ghost_def.h"
 #include "shared/ghost_list.h"
 
@@ -28,10 +29,6 @@ class BusyPointer {
   const InstallHooks& hooks_;
 };
 
-void say(const InstallHooks& hooks, const QString& script) {
-  if (hooks.sayAsViewer) hooks.sayAsViewer(script);
-}
-
 QString doubledBackslashes(QString s) { return s.replace(QLatin1Char('\\'), QLatin1String("\\\\")); }
 
 // The part of the summary that presents one installed ghost.
@@ -56,7 +53,7 @@ InstallResult InstallDroppedGhosts(const QStringList& paths, bool overwrite, con
   const BusyPointer busy(hooks);
   if (paths.size() > kMaxDroppedFiles) {
     result.report = kTooMany;
-    say(hooks, result.report);
+    mdlSSTP::scriptQueue().PushOwnTalk(result.report);
     return result;
   }
 
@@ -95,7 +92,7 @@ InstallResult InstallDroppedGhosts(const QStringList& paths, bool overwrite, con
     if (hooks.clearSurfaceCache) hooks.clearSurfaceCache();
   }
   result.report = r;
-  say(hooks, r);
+  mdlSSTP::scriptQueue().PushOwnTalk(r);
   return result;
 }
 

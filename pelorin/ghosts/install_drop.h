@@ -14,10 +14,8 @@ namespace mdlGhostDrop {
 inline constexpr int kMaxDroppedFiles = 16;
 
 // What the installation needs from the window and the other modules (the window wires them to
-// the viewer's talk queue, the FMO, the surface cache and the wait pointer). Empty members are
-// skipped.
+// the FMO, the surface cache and the wait pointer). Empty members are skipped.
 struct InstallHooks {
-  std::function<void(const QString& script)> sayAsViewer;  // the viewer's own talk
   std::function<void()> refreshFmo;
   std::function<void()> clearSurfaceCache;
   std::function<void(bool busy)> setBusyPointer;
@@ -25,7 +23,7 @@ struct InstallHooks {
 
 struct InstallResult {
   int installed = 0;  // ghosts installed
-  QString report;     // the talk that was queued
+  QString report;     // the viewer's own talk that was queued
 };
 
 // Installs the dropped definition files in the order given; `overwrite` is the Shift key

@@ -122,6 +122,9 @@ frmLog::frmLog(QWidget* mainWindow) : QWidget(mainWindow, Qt::Tool), mainWindow_
   connect(cmdJumpLast, &QToolButton::clicked, this, [this] { cmdJumpLast_Click(); });
   connect(chkMin, &QToolButton::clicked, this, [this] { chkMin_Click(); });
   connect(cmdClose, &QToolButton::clicked, this, [this] { close(); });
+  connect(&mdlLogBuf::notifier(), &mdlLogBuf::LogNotifier::refreshDue, this, [this] {
+    if (loaded_) LogRef();
+  });
 }
 
 frmLog::~frmLog() {
@@ -152,7 +155,6 @@ void frmLog::Form_Load() {
   optHeader[1]->setChecked(true);
   mdlLogBuf::SetLogStyle(mdlLogBuf::kStyleTalk);
   chkMin->setChecked(false);
-  mdlLogBuf::SetLogRefresh([this] { LogRef(); });
   placeWindow();
   LogRef();
 }
@@ -160,7 +162,6 @@ void frmLog::Form_Load() {
 void frmLog::Form_Unload() {
   loaded_ = false;
   mdlLogBuf::SetLogWindowOpen(false);
-  mdlLogBuf::SetLogRefresh(nullptr);
 }
 
 void frmLog::placeWindow() {

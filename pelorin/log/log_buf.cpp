@@ -5,6 +5,7 @@
 
 #include "pelorin/playback/playback.h"
 #include "pelorin/playback/surface.h"
+#include "pelorin/state/script_queue.h"
 #include "platform/codepage.h"
 #include "shared/text.h"
 #include "shared/mdl_func.h"
@@ -18,7 +19,7 @@ struct State {
   int16_t count = 0;
   int16_t style = kStyleTalk;
   bool windowOpen = false;
-  std::function<void()> refresh;
+  QMetaObject::Connection intake;
 };
 
 State& st() {
@@ -159,7 +160,7 @@ void AddLogEntry(const mdlSSTP::ScriptRequest& record) {
 bool ReplayLogEntry(int n) {
   const std::optional<mdlSSTP::ScriptRequest> r = OlderLogEntry(n);
   if (!r) return false;
-  mdlSSTP::PushReplay(*r);
+  mdlSSTP::scriptQueue().PushReplay(*r);
   return true;
 }
 
@@ -216,14 +217,19 @@ LogText BuildLogText() {
 
 bool LogWindowOpen() { return st().windowOpen; }
 void SetLogWindowOpen(bool open) { st().windowOpen = open; }
-void SetLogRefresh(std::function<void()> refresh) { st().refresh = std::move(refresh); }
+
+LogNotifier& notifier() {
+  static LogNotifier n;
+  return n;
+}
 
 void Install() {
   ClearLog();
-  mdlSSTP::SetLogSink([](const mdlSSTP::ScriptRequest& r) {
+  State& s = st();
+  QObject::disconnect(s.intake);
+  s.intake = QObject::connect(&mdlSSTP::scriptQueue(), &mdlSSTP::ScriptQueue::queued, &notifier(), [](const mdlSSTP::ScriptRequest& r) {
     AddLogEntry(r);
-    const State& s = st();
-    if (s.windowOpen && s.refresh) s.refresh();
+    if (st().windowOpen) Q_EMIT notifier().refreshDue();
   });
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 // The log of accepted script requests: the last 50 records, kept in memory only, rendered as
 // the script as received or as a transcript of who said what, and played again on request.
+#include <QObject>
 #include <QString>
 #include <cstdint>
-#include <functional>
 #include <optional>
 
-#include "pelorin/sstp/mdl_sstp.h"
+#include "pelorin/state/script_queue.h"
 
 namespace mdlLogBuf {
 
@@ -63,11 +63,17 @@ LogText BuildLogText();
 // True while the log window is loaded and has been activated.
 bool LogWindowOpen();
 void SetLogWindowOpen(bool open);
-// What rebuilds the open window after an accepted request (the window registers itself).
-void SetLogRefresh(std::function<void()> refresh);
 
-// Clears the log and makes it the intake's log sink: every accepted request is added, and the
-// open window is rebuilt.
+// Tells the open log window that an accepted request has been added, once it is in the log.
+class LogNotifier : public QObject {
+  Q_OBJECT
+
+ Q_SIGNALS:
+  void refreshDue();
+};
+LogNotifier& notifier();
+
+// Clears the log and keeps every request the script queue accepts from now on.
 void Install();
 
 }  // namespace mdlLogBuf

@@ -150,7 +150,7 @@ bool PlayDue() { return static_cast<int32_t>(platform::clock().tickMs() - g_stat
 
 void UpdateQueueDisplay() {
   const mdlSettings::SettingsRecord s = mdlSettings::GetSettings();
-  const int n = mdlSSTP::GetQueueCount();
+  const int n = mdlSSTP::scriptQueue().GetQueueCount();
   auto& st = g_state;
   if (s.UseSSTPBuffer) {
     auto footer = [&] {
@@ -160,7 +160,7 @@ void UpdateQueueDisplay() {
     if (s.ShowLeftByte) {
       if (n != st.QueueCountShown) {
         st.QueueCountShown = n;
-        st.QueueBytesTarget = mdlSSTP::GetQueueBytes();
+        st.QueueBytesTarget = mdlSSTP::scriptQueue().GetQueueBytes();
         if (st.QueueBytesTarget < st.QueueBytesShown) st.QueueBytesShown = st.QueueBytesTarget;
         footer();
         if (mdlPlayState::QuietMode()) win().SetQuietCaption(n);
@@ -182,12 +182,12 @@ void UpdateQueueDisplay() {
     if (s.UseOverBoost && n >= s.OverBoostIn && n >= s.OverBoostOut && !st.BoostActive) {
       st.BoostActive = true;
       if (s.OverBoostIn > 7)
-        mdlSSTP::PushOwnTalk(QStringLiteral(u"\\t\\h\\s[7]\\u\\s[11]\\_s\\_q\\w8\\C\\Bオーバーブースト\\C開始ッ！\\w4\\_q"));
+        mdlSSTP::scriptQueue().PushOwnTalk(QStringLiteral(u"\\t\\h\\s[7]\\u\\s[11]\\_s\\_q\\w8\\C\\Bオーバーブースト\\C開始ッ！\\w4\\_q"));
     }
     if (n < s.OverBoostOut && st.BoostActive) {
       st.BoostActive = false;
       if (s.OverBoostIn > 7)
-        mdlSSTP::PushOwnTalk(QStringLiteral(u"\\t\\h\\s[6]\\Cオーバーブーストモード\\C解除。\\w6\\uよー\\w2そろー。"));
+        mdlSSTP::scriptQueue().PushOwnTalk(QStringLiteral(u"\\t\\h\\s[6]\\Cオーバーブーストモード\\C解除。\\w6\\uよー\\w2そろー。"));
     }
   } else if (n != st.QueueCountShown) {
     st.QueueCountShown = n;
@@ -221,7 +221,7 @@ void MainTick() {
         st.ReadNextRequested = false;
         win().ReadNextTaken();
       }
-      if (mdlSSTP::HasPendingScript()) {
+      if (mdlSSTP::scriptQueue().HasPendingScript()) {
         win().BringToTop();
         mdlPlayState::SetPlayState(mdlPlayState::kOpen);
       } else if (win().ActiveDesignOn()) {
@@ -229,14 +229,14 @@ void MainTick() {
       }
       break;
     case mdlPlayState::kOpen:
-      if (mdlSSTP::HasPendingScript()) {
-        StartScript(mdlSSTP::PopScriptRequest());
+      if (mdlSSTP::scriptQueue().HasPendingScript()) {
+        StartScript(mdlSSTP::scriptQueue().PopScriptRequest());
       } else {
         mdlPlayState::SetPlayState(mdlPlayState::kReady);
       }
       break;
     case mdlPlayState::kRun:
-      if (mdlSSTP::HasPendingScript() && !quiet && !mdlPlayState::TimeCritical()) {
+      if (mdlSSTP::scriptQueue().HasPendingScript() && !quiet && !mdlPlayState::TimeCritical()) {
         EndScript();
         mdlPlayState::SetPlayState(mdlPlayState::kOpen);
         break;
@@ -248,7 +248,7 @@ void MainTick() {
       if (st.AfterWaitLeft > 1000) advanceBlink();
       if (st.AfterWaitLeft < 0) st.AfterWaitLeft = 0;
       if (st.AfterWaitLeft > 0) {
-        if (!mdlPlayState::TimeCritical() && !quiet && mdlSSTP::HasPendingScript())
+        if (!mdlPlayState::TimeCritical() && !quiet && mdlSSTP::scriptQueue().HasPendingScript())
           mdlPlayState::SetPlayState(mdlPlayState::kOpen);
         break;
       }
@@ -257,7 +257,7 @@ void MainTick() {
       mdlPlayState::SetTimeCritical(false);
       mdlSSTP::SetRefuseSstp(false);
       int16_t next = mdlPlayState::kClose;
-      if (!quiet && (win().FullWindowMode() || mdlPlayState::BoostThisScript()) && mdlSSTP::HasPendingScript())
+      if (!quiet && (win().FullWindowMode() || mdlPlayState::BoostThisScript()) && mdlSSTP::scriptQueue().HasPendingScript())
         next = mdlPlayState::kOpen;
       mdlPlayState::SetPlayState(next);
       break;
@@ -677,13 +677,13 @@ void announcePlayCount(int32_t count) {
   if (!mdlSettings::GetSettings().TalkOnTime) return;
   switch (count) {
     case 1000:
-      mdlSSTP::PushOwnTalk(QStringLiteral(u"\\t\\h\\s[5]起動してからの総再生数が\\C1,000\\Cを超えました！\\e"));
+      mdlSSTP::scriptQueue().PushOwnTalk(QStringLiteral(u"\\t\\h\\s[5]起動してからの総再生数が\\C1,000\\Cを超えました！\\e"));
       break;
     case 10000:
-      mdlSSTP::PushOwnTalk(QStringLiteral(u"\\t\\h\\s[5]起動してからの総再生数が\\C10,000\\Cを超えました！\\e"));
+      mdlSSTP::scriptQueue().PushOwnTalk(QStringLiteral(u"\\t\\h\\s[5]起動してからの総再生数が\\C10,000\\Cを超えました！\\e"));
       break;
     case 100000:
-      mdlSSTP::PushOwnTalk(QStringLiteral(
+      mdlSSTP::scriptQueue().PushOwnTalk(QStringLiteral(
           u"\\t\\h\\s[4]起動してからの総再生数が\\C100,000\\Cを超えました‥\\w8\\n‥‥‥‥\\w8倒れそうです。\\w4\\w8\\uしっかりな。\\e"));
       break;
     default:

@@ -191,9 +191,6 @@ bool frmMain::Form_Load(mdlSettings::StartupSettings* startup, QString* error) {
   record_ = &startup->window;
   const mdlSettings::SettingsRecord s = mdlSettings::GetSettings();
   mdlShiori::Randomize();
-  mdlClockCheck::ClockHooks clockHooks;
-  clockHooks.saveSettings = [this] { saveSettings(); };
-  mdlClockCheck::SetHooks(std::move(clockHooks));
   mdlFMO::QuickPublish();
 
   Qt::WindowFlags flags = Qt::Window | Qt::WindowStaysOnTopHint;
@@ -207,7 +204,7 @@ bool frmMain::Form_Load(mdlSettings::StartupSettings* startup, QString* error) {
   setWindowIcon(ProgramIcon());
   AddTrayIcon();
 
-  mdlSSTP::SetUseSstpBuffer(s.UseSSTPBuffer);
+  mdlSSTP::scriptQueue().SetUseSstpBuffer(s.UseSSTPBuffer);
   mdlFMO::HoldSakuraMutex(s.MakeSakuraMuteX);
   setWindowTitle(s.WindowMode ? QStringLiteral("Pelorin") : QString());
 
@@ -251,7 +248,11 @@ void frmMain::ReloadSetting() {
 
 void frmMain::bootTalk(int32_t hoursSinceSave) { mdlClockCheck::QueueBootTalk(hoursSinceSave); }
 
-void frmMain::ClockCheck() { mdlClockCheck::ClockCheck(); }
+void frmMain::ClockCheck() {
+  const mdlClockCheck::ClockEvents events = mdlClockCheck::ClockCheck();
+  if (events.newMinute) mdlFMO::OnMinuteChanged(*events.newMinute);
+  if (events.newHour) saveSettings();
+}
 
 void frmMain::reloadFMOatSSP() { mdlFMO::ReloadFMOatSSP(); }
 
@@ -262,7 +263,7 @@ void frmMain::QuicklyEnd() {
   }
   mdlPlayState::SetQuietMode(false);
   mnuQuiet->setChecked(false);
-  mdlSSTP::PushOwnTalk(QStringLiteral("\\e\\-\\-"));
+  mdlSSTP::scriptQueue().PushOwnTalk(QStringLiteral("\\e\\-\\-"));
   mdlSSTP::SetRefuseSstp(true);
   if (ending_) return;
   ending_ = true;

@@ -226,7 +226,7 @@ void frmMain::mnuPlayBack_Click() {
     mnuPlayBack->setChecked(true);
     mdlPlayback::RequestReplay(true);
   } else {
-    mdlSSTP::PushOwnTalk(QString::fromUtf16(mdlMenuTexts::kNoReplayTalk));
+    mdlSSTP::scriptQueue().PushOwnTalk(QString::fromUtf16(mdlMenuTexts::kNoReplayTalk));
     replayCount_ = 0;
     mnuPlayBack->setText(QString::fromUtf16(mdlMenuTexts::kPlayBackCaption));
     mnuPlayBack->setChecked(false);
@@ -269,17 +269,16 @@ void frmMain::mnuReload_Click() {
     mdlLinks::BuildLinkMenu(linkMenu_);
   };
   hooks.afterLoad = [this] { unsetCursor(); };
-  hooks.sayAsViewer = [](const QString& script) { mdlSSTP::PushOwnTalk(script); };
   mdlGhostRegistry::ReloadGhosts(pelorin::ghostListPath(), hooks);
 }
 
 void frmMain::mnuBafBreak_Click() {
   if (mdlPlayback::State().QueueCountShown < 1) return;
-  mdlSSTP::BreakSstpQueue();
+  mdlSSTP::scriptQueue().BreakSstpQueue();
   auto& st = mdlPlayback::State();
   const bool boost = st.BoostActive;
   if (boost) st.BoostActive = false;
-  mdlSSTP::PushOwnTalk(mdlMenuTexts::BufferBreakTalk(mdlBalloon::State(0).BalloonCols, mdlBalloon::State(0).BalloonHalfLines, boost));
+  mdlSSTP::scriptQueue().PushOwnTalk(mdlMenuTexts::BufferBreakTalk(mdlBalloon::State(0).BalloonCols, mdlBalloon::State(0).BalloonHalfLines, boost));
 }
 
 void frmMain::mnuBiorhythm_Click() {
@@ -287,11 +286,10 @@ void frmMain::mnuBiorhythm_Click() {
                            QStringLiteral("Pelorin"), QString::fromUtf16(mdlSSTP::kOwnTalkTarget));
 }
 
-void frmMain::mnuVersion_Click() { mdlSSTP::PushOwnTalk(mdlMenuTexts::VersionTalk()); }
+void frmMain::mnuVersion_Click() { mdlSSTP::scriptQueue().PushOwnTalk(mdlMenuTexts::VersionTalk()); }
 
 void frmMain::runCompanion(mdlLinks::Companion which) {
   mdlLinks::CompanionHooks hooks;
-  hooks.sayAsViewer = [](const QString& script) { mdlSSTP::PushOwnTalk(script); };
   hooks.messageBox = [](const QString& text, const QString& title) { suiteBox::message(text, suiteBox::Icon::Information, title); };
   hooks.designPreset = record_->PresetID;
   mdlLinks::RunCompanion(which, mdlLinks::CurrentPlaces(), hooks);
@@ -309,13 +307,13 @@ void frmMain::mnuRun_XXX_Click() { runCompanion(mdlLinks::Companion::Xxx); }
 void frmMain::mnuSpeed_Click(int index) {
   record_->MsgSpeedID = static_cast<int16_t>(index);
   ApplyMenuSettings();
-  mdlSSTP::PushOwnTalk(QString::fromUtf16(mdlMenuTexts::kSpeedTalk));
+  mdlSSTP::scriptQueue().PushOwnTalk(QString::fromUtf16(mdlMenuTexts::kSpeedTalk));
 }
 
 void frmMain::mnuAfterWait_Click(int index) {
   record_->WaitAfterSstpID = static_cast<int16_t>(index);
   ApplyMenuSettings();
-  mdlSSTP::PushOwnTalk(mdlMenuTexts::AfterWaitTalk(mdlPlayback::State().AfterWaitMs));
+  mdlSSTP::scriptQueue().PushOwnTalk(mdlMenuTexts::AfterWaitTalk(mdlPlayback::State().AfterWaitMs));
 }
 
 void frmMain::mnuHide_Click(int index) {
@@ -325,12 +323,7 @@ void frmMain::mnuHide_Click(int index) {
 
 void frmMain::mnuMainGhost_Click() {
   if (!selGhostDialog_) {
-    selGhost::Queueing q;
-    q.sayAsViewer = [](const QString& script) { mdlSSTP::PushOwnTalk(script); };
-    q.sendLocal = [](const QString& script, const QString& sender, const QString& ifGhost) {
-      mdlSSTP::SendLocalScript(script, sender, ifGhost);
-    };
-    selGhostDialog_ = new frmSelGhost(std::move(q), this);
+    selGhostDialog_ = new frmSelGhost(this);
     selGhostDialog_->setWindowFlag(Qt::Dialog);
   }
   selGhostDialog_->show();
@@ -356,7 +349,7 @@ void frmMain::mnuQuiet_Click() {
   mnuQuiet->setChecked(on);
   if (on) {
     if (mdlPlayState::PlayState() != mdlPlayState::kReady) mdlPlayback::State().AfterWaitLeft = 200;
-    mnuQuiet->setText(mdlMenuTexts::QuietCaption(mdlSSTP::GetQueueCount()));
+    mnuQuiet->setText(mdlMenuTexts::QuietCaption(mdlSSTP::scriptQueue().GetQueueCount()));
   } else {
     mnuQuiet->setText(QString::fromUtf16(mdlMenuTexts::kQuietCaption));
   }
@@ -381,7 +374,7 @@ void frmMain::mnuEnd_Click() {
     mdlPlayback::EndScript();
   }
   if (mdlPlayState::QuietMode()) mnuQuiet_Click();
-  mdlSSTP::PushOwnTalk(mdlClockCheck::ClosingTalkNow(mdlPlayback::State().PlayCount));
+  mdlSSTP::scriptQueue().PushOwnTalk(mdlClockCheck::ClosingTalkNow(mdlPlayback::State().PlayCount));
   mdlSSTP::SetRefuseSstp(true);
 }
 
@@ -400,7 +393,7 @@ void frmMain::SurfaceClick(bool menuWanted) {
   const int16_t state = mdlPlayState::PlayState();
   if (state == mdlPlayState::kRun || state == mdlPlayState::kWait) return;
   if (!mdlPlayState::QuietMode()) {
-    mdlSSTP::PushOwnTalk(mdlShiori::MenuCallTalk());
+    mdlSSTP::scriptQueue().PushOwnTalk(mdlShiori::MenuCallTalk());
   } else {
     menu->popup(QCursor::pos());
   }
@@ -480,7 +473,6 @@ void frmMain::dropEvent(QDropEvent* e) {
   if (!files) return;
   e->acceptProposedAction();
   mdlGhostDrop::InstallHooks hooks;
-  hooks.sayAsViewer = [](const QString& script) { mdlSSTP::PushOwnTalk(script); };
   hooks.refreshFmo = [] { mdlFMO::RefreshFMO(); };
   hooks.clearSurfaceCache = [] { mdlSurface::LoadSurfaceSheet(QString(), true); };
   hooks.setBusyPointer = [](bool busy) {

@@ -10,6 +10,8 @@
 #include <QVBoxLayout>
 
 #include "pelorin/ghosts/ghost_registry.h"
+#include "pelorin/sstp/mdl_sstp.h"
+#include "pelorin/state/script_queue.h"
 #include "pelorin/state/settings.h"
 #include "shared/ghost_def.h"
 #include "shared/text.h"
@@ -75,8 +77,7 @@ QString testScript(int r) {
 
 }  // namespace selGhost
 
-frmSelGhost::frmSelGhost(selGhost::Queueing queueing, QWidget* parent)
-    : QWidget(parent, Qt::Tool), queueing_(std::move(queueing)) {
+frmSelGhost::frmSelGhost(QWidget* parent) : QWidget(parent, Qt::Tool) {
   setWindowTitle(QStringLiteral(u"プライマリゴーストの選択"));
 
   cmbGhostList = new QComboBox(this);
@@ -166,9 +167,9 @@ void frmSelGhost::cmdSSTP_Click() {
   const QString t = text::trimBlanks(selection());
   if (t == QString::fromUtf16(selGhost::kSeparatorEntry)) return;
   if (t == QString::fromUtf16(selGhost::kDefaultEntry)) {
-    if (queueing_.sayAsViewer) queueing_.sayAsViewer(QStringLiteral(u"\\s[6]デフォルト設定では私が読み上げます。"));
+    mdlSSTP::scriptQueue().PushOwnTalk(QStringLiteral(u"\\s[6]デフォルト設定では私が読み上げます。"));
     return;
   }
   const QString script = selGhost::testScript(mdlGhost::RandomPosition(5));
-  if (queueing_.sendLocal) queueing_.sendLocal(script, QString(), t);
+  mdlSSTP::SendLocalScript(script, QString(), t);
 }

@@ -6,7 +6,6 @@
 #include <QWidget>
 
 #include <array>
-#include <functional>
 #include <optional>
 
 class QCheckBox;
@@ -33,19 +32,13 @@ std::optional<QString> mainGhostFor(const QString& selection);
 // One of the test scripts sent to the selected ghost, by a draw r of 0..4.
 QString testScript(int r);
 
-// How the dialog's test talks enter the script queue; supplied by the main window.
-struct Queueing {
-  std::function<void(const QString& script)> sayAsViewer;
-  std::function<void(const QString& script, const QString& sender, const QString& ifGhost)> sendLocal;
-};
-
 }  // namespace selGhost
 
 class frmSelGhost : public QWidget {
   Q_OBJECT
 
  public:
-  explicit frmSelGhost(selGhost::Queueing queueing, QWidget* parent = nullptr);
+  explicit frmSelGhost(QWidget* parent = nullptr);
 
   QComboBox* cmbGhostList;
   QCheckBox* checkAll;
@@ -67,6 +60,4 @@ class frmSelGhost : public QWidget {
   void cmbGhostList_Change();
   void cmdSet_Click();
   void cmdSSTP_Click();
-
-  selGhost::Queueing queueing_;
 };

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "pelorin/playback/surface.h"
+#include "pelorin/state/script_queue.h"
 #include "pelorin/state/settings.h"
 #include "platform/codepage.h"
 #include "platform/suite_folder.h"
@@ -282,8 +283,7 @@ bool RunCompanion(Companion which, const CompanionPlaces& places, const Companio
   const bool started = StartCompanion(which, places);
   if (which == Companion::Glyphane && hooks.designPreset != 0 && hooks.messageBox)
     hooks.messageBox(QString::fromUtf16(mdlMenuTexts::kFontPresetMessage), QStringLiteral("Pelorin"));
-  if (which == Companion::Xxx && started && hooks.sayAsViewer)
-    hooks.sayAsViewer(QString::fromUtf16(mdlMenuTexts::kXxxTalk));
+  if (which == Companion::Xxx && started) mdlSSTP::scriptQueue().PushOwnTalk(QString::fromUtf16(mdlMenuTexts::kXxxTalk));
   return started;
 }
 

@@ -111,7 +111,6 @@ bool StartCompanion(Companion which, const CompanionPlaces& places);
 
 // What the menu actions need besides starting the program.
 struct CompanionHooks {
-  std::function<void(const QString& script)> sayAsViewer;
   std::function<void(const QString& text, const QString& title)> messageBox;
   int designPreset = 0;  // the preset in use; 0 is "オリジナル"
 };

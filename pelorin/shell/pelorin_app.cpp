@@ -7,13 +7,10 @@
 #include <cstdio>
 #include <memory>
 
-#include "pelorin/ghosts/fmo_publisher.h"
 #include "pelorin/state/settings.h"
 #include "pelorin/shell/frm_main.h"
 #include "pelorin/shell/frm_title_dialog.h"
 #include "pelorin/shell/menu_texts.h"
-#include "pelorin/sstp/charset.h"
-#include "pelorin/sstp/mdl_sstp.h"
 #include "platform/named_mutex.h"
 #include "platform/suite_folder.h"
 #include "shared/app_start.h"
@@ -63,8 +60,6 @@ int runPelorin(int& argc, char** argv) {
       QTimer::singleShot(kTerminationGraceMs, &window, [&window] { window.ShutdownViewer(); });
     });
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &window, [&window](QSessionManager&) { window.QuicklyEnd(); });
-    mdlFMO::SetTalkSink(mdlSSTP::PushOwnTalk);
-    mdlStrConv2Unicode::SetFailureTalk(mdlSSTP::PushOwnTalk);
     QString error;
     const bool loaded = window.Form_Load(&startup, &error);
     title.reset();

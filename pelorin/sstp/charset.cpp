@@ -13,13 +13,8 @@ const QString kEucFailure = QStringLiteral(
 const QString kJisFailure = QStringLiteral(
     u"\\t\\s[3]文字コード変換に失敗しました。\\w4\\w8\\uこのスクリプトは\\CJIS\\Cとして処理したで。\\w4\\w8\\h\\n\\nちなみに、\\w4EUC・JISは\\nEUC→JIS→S-JIS→内部コード変換\\nですので注意。\\e");
 
-FailureTalk& failureTalk() {
-  static FailureTalk talk;
-  return talk;
-}
-
-void tell(const QString& script) {
-  if (failureTalk()) failureTalk()(script);
+void tell(QStringList* failureTalks, const QString& script) {
+  if (failureTalks) failureTalks->append(script);
 }
 
 // Room for five times the last index plus one, zero-filled: the written text ends at the
@@ -41,8 +36,6 @@ uint8_t at(const QByteArray& b, qsizetype i) { return static_cast<uint8_t>(b[i])
 bool continuation(uint8_t b) { return b >= 0x80 && b <= 0xBF; }
 
 }  // namespace
-
-void SetFailureTalk(FailureTalk talk) { failureTalk() = std::move(talk); }
 
 std::optional<QByteArray> EucToJis(const QByteArray& bytes) {
   QByteArray buf = stageBuffer(bytes.size());
@@ -131,16 +124,16 @@ std::optional<QByteArray> JisToSjis(const QByteArray& bytes) {
 
 QString SjisToText(const QByteArray& bytes) { return platform::fromCp932(bytes); }
 
-QString JisToText(const QByteArray& bytes) {
+QString JisToText(const QByteArray& bytes, QStringList* failureTalks) {
   const std::optional<QByteArray> sjis = JisToSjis(bytes);
-  if (!sjis) tell(kJisFailure);
+  if (!sjis) tell(failureTalks, kJisFailure);
   return platform::fromCp932(orZeroByte(sjis));
 }
 
-QString EucToText(const QByteArray& bytes) {
+QString EucToText(const QByteArray& bytes, QStringList* failureTalks) {
   const std::optional<QByteArray> jis = EucToJis(bytes);
-  if (!jis) tell(kEucFailure);
-  return JisToText(orZeroByte(jis));
+  if (!jis) tell(failureTalks, kEucFailure);
+  return JisToText(orZeroByte(jis), failureTalks);
 }
 
 QString Utf8ToText(const QByteArray& bytes) {
@@ -187,9 +180,9 @@ QString Utf8ToText(const QByteArray& bytes) {
   return out;
 }
 
-QString DecodeByCharset(const QByteArray& bytes, const QString& charset) {
-  if (charset == QLatin1String("ISO-2022-JP")) return JisToText(bytes);
-  if (charset == QLatin1String("EUC-JP")) return EucToText(bytes);
+QString DecodeByCharset(const QByteArray& bytes, const QString& charset, QStringList* failureTalks) {
+  if (charset == QLatin1String("ISO-2022-JP")) return JisToText(bytes, failureTalks);
+  if (charset == QLatin1String("EUC-JP")) return EucToText(bytes, failureTalks);
   if (charset == QLatin1String("UTF-8")) return Utf8ToText(bytes);
   return SjisToText(bytes);
 }

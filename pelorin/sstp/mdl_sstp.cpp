@@ -1,8 +1,6 @@
 #include "mdl_sstp.h"
 
-#include <array>
 #include <cstdint>
-#include <utility>
 
 #include "pelorin/ghosts/ghost_registry.h"
 #include "pelorin/state/settings.h"
@@ -28,16 +26,10 @@ namespace mdlSSTP {
 namespace {
 
 struct State {
-  ScriptRequest timeCritical;
-  std::array<ScriptRequest, kRingSize> ring;
-  int16_t ringHead = 0;
-  int16_t ringTail = 0;
   bool refuse = false;
-  bool useBuffer = true;
   uint32_t quietSince = 0;
   int32_t quietHolder = 0;
   std::vector<SenderAction> senderActions;
-  std::function<void(const ScriptRequest&)> logSink;
 };
 
 State& st() {
@@ -48,13 +40,6 @@ State& st() {
 const QString& crlf() {
   static const QString s = QString::fromUtf16(kCrLf);
   return s;
-}
-
-int16_t nextSlot(int index) { return static_cast<int16_t>((index + 1) % kRingSize); }
-
-QString receiveTime() {
-  const QDateTime now = platform::clock().now();
-  return text::shortDate(now.date()) + QLatin1Char('-') + text::shortTime(now.time());
 }
 
 // True while a Quiet lock holds back the window `client`; a lock that has run out is dropped on
@@ -97,9 +82,6 @@ bool timeCriticalSender(const QString& sender) {
     if (senderMatches(sender, a.Name) && digitOn(a.Flags[0])) return true;
   return false;
 }
-
-// No room for another record: the ring is full, or without the buffer one already waits.
-bool ringFull(const State& s) { return s.useBuffer ? nextSlot(s.ringHead) == s.ringTail : s.ringHead != s.ringTail; }
 
 // Removes CR LF pairs until none is left, so that removing one cannot join a CR and an LF
 // into a new line break.
@@ -154,7 +136,8 @@ QString DoScriptRequest(const QString& request) {
 
   r.Sender = GetHeaderValue(text, QStringLiteral("Sender:"));
   // A record that will find no room is refused before the rest of it is built.
-  if (!timeCriticalSender(r.Sender) && ringFull(s)) return StatusResponse(kStatusConflict);
+  ScriptQueue& queue = scriptQueue();
+  if (!timeCriticalSender(r.Sender) && queue.RingFull()) return StatusResponse(kStatusConflict);
   const QString marker = GetHeaderValue(text, QStringLiteral("Marker:"));
   r.Marker = marker.isEmpty() ? r.Sender : QStringLiteral(u"◆-") + marker;
   r.RecvTime = receiveTime();
@@ -177,15 +160,7 @@ QString DoScriptRequest(const QString& request) {
     if (!mainGhost.isEmpty()) r.GhostNo = static_cast<int16_t>(mdlGhostRegistry::FindGhostById(mainGhost));
   }
 
-  if (timeCritical) {
-    s.timeCritical = r;
-  } else {
-    if (ringFull(s)) return StatusResponse(kStatusConflict);
-    s.ringHead = nextSlot(s.ringHead);
-    s.ring[s.ringHead] = r;
-  }
-
-  if (s.logSink) s.logSink(r);
+  if (!queue.StoreScriptRequest(r, timeCritical)) return StatusResponse(kStatusConflict);
   return StatusResponse(kStatusOK);
 }
 
@@ -202,59 +177,6 @@ void SendLocalScript(const QString& script, const QString& sender, const QString
   DoScriptRequest(request);
 }
 
-void PushOwnTalk(const QString& script) {
-  if (script.isEmpty()) return;
-  ScriptRequest r;
-  r.Target = QString::fromUtf16(kOwnTalkTarget);
-  r.Script = script + QLatin1String("\\e");
-  r.GhostNo = 1;
-  r.RecvTime = receiveTime();
-  st().timeCritical = std::move(r);
-}
-
-void PushReplay(const ScriptRequest& record) {
-  if (!record.Script.isEmpty()) st().timeCritical = record;
-}
-
-void ClearTimeCritical() { st().timeCritical = ScriptRequest{}; }
-
-bool HasPendingScript() {
-  const State& s = st();
-  return !s.timeCritical.Script.isEmpty() || s.ringHead != s.ringTail;
-}
-
-ScriptRequest PopScriptRequest() {
-  State& s = st();
-  if (!s.timeCritical.Script.isEmpty()) return std::exchange(s.timeCritical, ScriptRequest{});
-  if (s.ringHead == s.ringTail) return ScriptRequest{};
-  s.ringTail = nextSlot(s.ringTail);
-  return std::exchange(s.ring[s.ringTail], ScriptRequest{});
-}
-
-int GetQueueCount() {
-  const State& s = st();
-  return (s.ringHead + kRingSize - s.ringTail) % kRingSize;
-}
-
-qint64 GetQueueBytes() {
-  const State& s = st();
-  qint64 sum = 0;
-  for (int i = s.ringTail; i != s.ringHead;) {
-    i = nextSlot(i);
-    sum += s.ring[i].ScriptBytes;
-  }
-  return sum;
-}
-
-void BreakSstpQueue() {
-  State& s = st();
-  while (s.ringTail != s.ringHead) {
-    s.ringTail = nextSlot(s.ringTail);
-    s.ring[s.ringTail] = ScriptRequest{};
-  }
-}
-
-void SetUseSstpBuffer(bool on) { st().useBuffer = on; }
 void SetRefuseSstp(bool on) { st().refuse = on; }
 
 void LoadSenderActions(const QString& text) {
@@ -282,8 +204,6 @@ bool SendClientMessage(int32_t hwnd, const QString& args) {
   // A window that is gone (or never answers) is a failure the script shows.
   return platform::sendWindowMessage(hwnd, platform::plainMessage(*msg, *wParam, *lParam)).has_value();
 }
-
-void SetLogSink(std::function<void(const ScriptRequest&)> sink) { st().logSink = std::move(sink); }
 
 QString VersionText() {
   return QStringLiteral("Ver. R%1.%2.%3").arg(PELORIN_VERSION_MAJOR).arg(PELORIN_VERSION_MINOR).arg(PELORIN_VERSION_REVISION);
@@ -317,17 +237,16 @@ QString DoExecuteRequest(const QString& text) {
     s.quietHolder = 0;
     return ok;
   }
-  if (command == QLatin1String("GetQueue")) return ok + QString::number(GetQueueCount()) + crlf() + QString::number(GetQueueBytes()) + crlf();
+  if (command == QLatin1String("GetQueue")) {
+    const ScriptQueue& queue = scriptQueue();
+    return ok + QString::number(queue.GetQueueCount()) + crlf() + QString::number(queue.GetQueueBytes()) + crlf();
+  }
   if (command == QLatin1String("GetVersion")) return ok + QStringLiteral("PELORIN ") + VersionText() + crlf();
   if (command == QLatin1String("GetServerStatus")) return GetServerStatus() + crlf();
   return StatusResponse(kStatusNotImplemented);
 }
 
-ScriptRequest TimeCriticalSlot() { return st().timeCritical; }
-int16_t RingHead() { return st().ringHead; }
-int16_t RingTail() { return st().ringTail; }
 bool RefuseSstp() { return st().refuse; }
-bool UseBuffer() { return st().useBuffer; }
 uint32_t QuietSince() { return st().quietSince; }
 int32_t QuietHolder() { return st().quietHolder; }
 std::vector<SenderAction> SenderActionTable() { return st().senderActions; }
@@ -336,6 +255,7 @@ int SenderActionCount() { return static_cast<int>(st().senderActions.size()); }
 void ResetSstpState() {
   UnhookSstpWindow();
   ResetSstpWindow();
+  scriptQueue().Reset();
   st() = State{};
 }
 

@@ -2,6 +2,7 @@
 
 #include "pelorin/sstp/charset.h"
 #include "pelorin/sstp/mdl_sstp.h"
+#include "pelorin/state/script_queue.h"
 #include "shared/sstp_text.h"
 #include "shared/sstp_window.h"
 
@@ -83,7 +84,9 @@ SstpAnswer answerCopyData(const QByteArray& bytes) {
   const QString ansi = mdlStrConv2Unicode::SjisToText(bytes);
   const QString charset = GetHeaderValue(ansi, QStringLiteral("Charset:"));
   // Any other charset decodes as Shift_JIS, which is the text in hand.
-  const QString text = decodedSeparately(charset) ? mdlStrConv2Unicode::DecodeByCharset(bytes, charset) : ansi;
+  QStringList failureTalks;
+  const QString text = decodedSeparately(charset) ? mdlStrConv2Unicode::DecodeByCharset(bytes, charset, &failureTalks) : ansi;
+  for (const QString& talk : failureTalks) scriptQueue().PushOwnTalk(talk);
   const int32_t hwnd = HeaderNumber(GetHeaderValue(text, QStringLiteral("HWnd:")));
   if (hwnd == 0) return {};
   switch (MethodOf(text)) {

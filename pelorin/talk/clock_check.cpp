@@ -2,9 +2,9 @@
 
 #include <QDateTime>
 
-#include "pelorin/ghosts/fmo_publisher.h"
-#include "pelorin/state/settings.h"
 #include "pelorin/sstp/mdl_sstp.h"
+#include "pelorin/state/script_queue.h"
+#include "pelorin/state/settings.h"
 #include "pelorin/talk/biorhythm.h"
 #include "pelorin/talk/holidays.h"
 #include "pelorin/talk/shiori.h"
@@ -13,55 +13,29 @@
 namespace mdlClockCheck {
 namespace {
 
-struct Module {
-  ClockState state;
-  ClockHooks hooks;
-};
-
-Module& mod() {
-  static Module m;
-  return m;
+ClockState& clockState() {
+  static ClockState s;
+  return s;
 }
 
 QString ownTarget() { return QString::fromUtf16(mdlSSTP::kOwnTalkTarget); }
 QString sender() { return QString::fromUtf16(kClockSender); }
 
-void pushOwnTalk(const QString& script) {
-  const ClockHooks& h = mod().hooks;
-  if (h.pushOwnTalk) h.pushOwnTalk(script);
-  else mdlSSTP::PushOwnTalk(script);
-}
+void sendLocalScript(const QString& script, const QString& from) { mdlSSTP::SendLocalScript(script, from, ownTarget()); }
 
-void sendLocalScript(const QString& script, const QString& from) {
-  const ClockHooks& h = mod().hooks;
-  if (h.sendLocalScript) h.sendLocalScript(script, from, ownTarget());
-  else mdlSSTP::SendLocalScript(script, from, ownTarget());
-}
-
-void minuteChanged(int minute) {
-  const ClockHooks& h = mod().hooks;
-  if (h.minuteChanged) h.minuteChanged(minute);
-  else mdlFMO::OnMinuteChanged(minute);
-}
-
-void saveSettings() {
-  const ClockHooks& h = mod().hooks;
-  if (h.saveSettings) h.saveSettings();
-}
-
-void onMinuteChanged(ClockState& s, const mdlSettings::SettingsRecord& settings, int hour, int minute) {
+void onMinuteChanged(ClockState& s, const mdlSettings::SettingsRecord& settings, int hour, int minute, ClockEvents& events) {
   if (s.UptimeMinutes < kUptimeLimit) ++s.UptimeMinutes;
   s.LastMinute = static_cast<int16_t>(minute);
+  events.newMinute = minute;
 
-  minuteChanged(minute);
-
-  if (settings.TalkCall5min && minute == 55 && s.UptimeMinutes > 2) pushOwnTalk(mdlShiori::PreHourTalk(s.CurrentHour));
+  if (settings.TalkCall5min && minute == 55 && s.UptimeMinutes > 2)
+    mdlSSTP::scriptQueue().PushOwnTalk(mdlShiori::PreHourTalk(s.CurrentHour));
 
   if (hour != s.CurrentHour) {
     s.CurrentHour = static_cast<int16_t>(hour);
     if (settings.TalkOnTime && s.UptimeMinutes > 2) sendLocalScript(mdlShiori::HourTalk(s.CurrentHour), sender());
     if (hour == 0) s.DayTasksDue = s.BiorhythmDue = true;
-    saveSettings();
+    events.newHour = true;
   }
 }
 
@@ -74,14 +48,12 @@ void runDayTasks(const mdlSettings::SettingsRecord& settings, const QDate& today
 
 }  // namespace
 
-ClockState& State() { return mod().state; }
-
-void SetHooks(ClockHooks hooks) { mod().hooks = std::move(hooks); }
+ClockState& State() { return clockState(); }
 
 bool DueAtStart(int32_t hoursSinceSave, int16_t hour) { return hoursSinceSave > hour || hoursSinceSave > 5; }
 
 void StartClock(int32_t hoursSinceSave) {
-  ClockState& s = mod().state;
+  ClockState& s = clockState();
   const QTime now = platform::clock().now().time();
   s.CurrentHour = static_cast<int16_t>(now.hour());
   // The minute and second of start-up are no change, so the uptime reaches 0 only at the next
@@ -97,19 +69,20 @@ void QueueBootTalk(int32_t hoursSinceSave) {
     sendLocalScript(mdlShiori::FirstBootTalk(), QString());
     return;
   }
-  pushOwnTalk(mdlShiori::BootTalk(mod().state.CurrentHour, hoursSinceSave));
+  mdlSSTP::scriptQueue().PushOwnTalk(mdlShiori::BootTalk(clockState().CurrentHour, hoursSinceSave));
 }
 
-void ClockCheck() {
-  ClockState& s = mod().state;
+ClockEvents ClockCheck() {
+  ClockEvents events;
+  ClockState& s = clockState();
   const QDateTime now = platform::clock().now();
   const QTime time = now.time();
   const int second = time.second();
-  if (second == s.LastSecond) return;
+  if (second == s.LastSecond) return events;
   s.LastSecond = static_cast<int16_t>(second);
 
   const mdlSettings::SettingsRecord settings = mdlSettings::GetSettings();
-  if (time.minute() != s.LastMinute) onMinuteChanged(s, settings, time.hour(), time.minute());
+  if (time.minute() != s.LastMinute) onMinuteChanged(s, settings, time.hour(), time.minute(), events);
 
   if (s.DayTasksDue) {
     runDayTasks(settings, now.date());
@@ -120,16 +93,14 @@ void ClockCheck() {
     if (settings.TalkBiorhythm) sendLocalScript(mdlBiorhythm::BiorhythmTalk(settings.UserBirthday), sender());
     s.BiorhythmDue = false;
   }
+  return events;
 }
 
 QString ClosingTalkNow(int32_t playCount) {
-  const ClockState& s = mod().state;
+  const ClockState& s = clockState();
   return mdlShiori::ClosingTalk(s.CurrentHour, s.UptimeMinutes, playCount);
 }
 
-void ResetClock() {
-  mod().state = ClockState{};
-  mod().hooks = ClockHooks{};
-}
+void ResetClock() { clockState() = ClockState{}; }
 
 }  // namespace mdlClockCheck

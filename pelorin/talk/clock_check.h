@@ -1,10 +1,10 @@
 #pragma once
 // The main window's clock: once a second it looks whether a minute or an hour has passed and
 // queues what is due then (time signals, the call before the hour, the day's talks, the
-// biorhythm, an FMO refresh).
+// biorhythm); the window hears of each new minute and hour.
 #include <QString>
 #include <cstdint>
-#include <functional>
+#include <optional>
 
 namespace mdlClockCheck {
 
@@ -21,18 +21,14 @@ struct ClockState {
 inline constexpr int32_t kUptimeLimit = 10000;
 inline constexpr char16_t kClockSender[] = u"Pelorin";
 
-// What the clock needs from the window. Empty members fall back to the queue of the SSTP
-// intake and the FMO publisher; without saveSettings nothing is saved on the hour.
-struct ClockHooks {
-  std::function<void(const QString& script)> pushOwnTalk;
-  std::function<void(const QString& script, const QString& sender, const QString& ifghost)> sendLocalScript;
-  // Every change of the minute; the FMO publisher decides whether a refresh is due.
-  std::function<void(int minute)> minuteChanged;
-  std::function<void()> saveSettings;
+// What a check saw besides the talks it queued: the minute it found changed (the FMO publisher
+// decides whether a refresh is due) and a change of the hour (the settings are written then).
+struct ClockEvents {
+  std::optional<int> newMinute;
+  bool newHour = false;
 };
 
 ClockState& State();
-void SetHooks(ClockHooks hooks);
 
 // Whether the day's talks are due at start-up.
 bool DueAtStart(int32_t hoursSinceSave, int16_t hour);
@@ -44,12 +40,12 @@ void StartClock(int32_t hoursSinceSave);
 void QueueBootTalk(int32_t hoursSinceSave);
 
 // At the end of every main tick.
-void ClockCheck();
+ClockEvents ClockCheck();
 
 // The farewell for the current hour and uptime.
 QString ClosingTalkNow(int32_t playCount);
 
-// The state and hooks as before start-up (tests).
+// The state as before start-up (tests).
 void ResetClock();
 
 }  // namespace mdlClockCheck

@@ -46,10 +46,7 @@ QByteArray encoded(const QString& text, const char* charset) {
 
 class Charset : public ::testing::Test {
  protected:
-  void SetUp() override {
-    SetFailureTalk([this](const QString& s) { talks << s; });
-  }
-  void TearDown() override { SetFailureTalk(nullptr); }
+  // What the decoders gave to tell the user.
   QStringList talks;
 };
 
@@ -117,11 +114,11 @@ TEST_F(Charset, RealTextSurvivesEveryRoute) {
   for (const Case& c : cases) {
     const QString request = kRequest.arg(QLatin1String(c.charset));
     const QByteArray in = encoded(request, c.encoder);
-    EXPECT_EQ(DecodeByCharset(in, QLatin1String(c.charset)), request) << c.charset;
+    EXPECT_EQ(DecodeByCharset(in, QLatin1String(c.charset), &talks), request) << c.charset;
   }
   const QString plain = QStringLiteral(u"漢字とひらがな、カタカナ。ABC 123\r\n");
-  EXPECT_EQ(JisToText(encoded(plain, "ISO-2022-JP")), plain);
-  EXPECT_EQ(EucToText(encoded(plain, "EUC-JP")), plain);
+  EXPECT_EQ(JisToText(encoded(plain, "ISO-2022-JP"), &talks), plain);
+  EXPECT_EQ(EucToText(encoded(plain, "EUC-JP"), &talks), plain);
   EXPECT_TRUE(talks.isEmpty()) << talks.join('\n').toStdString();
 }
 
@@ -155,7 +152,7 @@ TEST_F(Charset, CutPayloadsTellTheTalkAndLoseTheRequest) {
   };
   for (const Case& c : cases) {
     talks.clear();
-    const QString text = DecodeByCharset(c.in, QLatin1String(c.charset));
+    const QString text = DecodeByCharset(c.in, QLatin1String(c.charset), &talks);
     EXPECT_EQ(talks, c.talks) << c.name;
     EXPECT_EQ(units(text), units(QString(QChar(u'\0')))) << c.name;
     EXPECT_FALSE(text.contains(QLatin1String("HWnd:"))) << c.name;
@@ -175,7 +172,7 @@ TEST_F(Charset, ZeroBytesEndOnlyTheRewritingRoutes) {
   for (const Case& c : cases) {
     const QByteArray in = encoded(before, c.encoder) + QByteArray(1, '\0') + encoded(after, c.encoder);
     const QString want = c.endsAtZero ? before : before + QChar(u'\0') + after;
-    EXPECT_EQ(units(DecodeByCharset(in, QLatin1String(c.charset))), units(want)) << c.charset;
+    EXPECT_EQ(units(DecodeByCharset(in, QLatin1String(c.charset), &talks)), units(want)) << c.charset;
   }
   EXPECT_TRUE(talks.isEmpty());
 }

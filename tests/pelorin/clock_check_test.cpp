@@ -3,11 +3,13 @@
 #include <vector>
 
 #include "pelorin/playback/playback.h"
+#include "pelorin/sstp/mdl_sstp.h"
 #include "pelorin/state/settings.h"
 #include "pelorin/talk/clock_check.h"
 #include "pelorin/talk/holidays.h"
 #include "pelorin/talk/shiori.h"
 #include "platform/clock.h"
+#include "queue_test_support.h"
 
 namespace {
 
@@ -35,17 +37,11 @@ class ClockCheckTest : public ::testing::Test {
     platform::setClock(&clock);
     mdlShiori::SetRandomSource([] { return 0.0; });
     mdlClockCheck::ResetClock();
-    mdlClockCheck::ClockHooks hooks;
-    hooks.pushOwnTalk = [this](const QString& s) { sent.push_back({true, s, {}, {}, clock.time}); };
-    hooks.sendLocalScript = [this](const QString& s, const QString& from, const QString& ghost) {
-      sent.push_back({false, s, from, ghost, clock.time});
-    };
-    hooks.minuteChanged = [this](int minute) { minutes.push_back(minute); };
-    hooks.saveSettings = [this] { saves.push_back(clock.time); };
-    mdlClockCheck::SetHooks(hooks);
+    mdlSSTP::ResetSstpState();
   }
   void TearDown() override {
     mdlClockCheck::ResetClock();
+    mdlSSTP::ResetSstpState();
     mdlShiori::SetRandomSource({});
     mdlShiori::SetTalkmode(0);
     platform::setClock(nullptr);
@@ -60,8 +56,16 @@ class ClockCheckTest : public ::testing::Test {
   void runFor(int seconds) {
     for (int i = 0; i < seconds * 4; ++i) {
       clock.advance(250);
-      mdlClockCheck::ClockCheck();
+      const mdlClockCheck::ClockEvents events = mdlClockCheck::ClockCheck();
+      if (events.newMinute) minutes.push_back(*events.newMinute);
+      if (events.newHour) saves.push_back(clock.time);
+      collect();
     }
+  }
+  // What the clock queued since the last look, stamped with the time now.
+  void collect() {
+    for (const queue_testing::Queued& q : queue_testing::takeQueued())
+      sent.push_back({q.own, q.script, q.sender, q.target, clock.time});
   }
   void runUntil(const QDateTime& t) { runFor(static_cast<int>(clock.time.secsTo(t))); }
 
@@ -231,6 +235,7 @@ TEST_F(ClockCheckTest, EveryMinuteChangeReachesTheFmoPublisher) {
 TEST_F(ClockCheckTest, BootTalks) {
   startAt(QDateTime(QDate(2026, 6, 15), QTime(10, 0)), -1);
   mdlClockCheck::QueueBootTalk(-1);
+  collect();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_FALSE(sent[0].own);
   EXPECT_EQ(sent[0].script, mdlShiori::FirstBootTalk());
@@ -241,6 +246,7 @@ TEST_F(ClockCheckTest, BootTalks) {
   mdlShiori::SetTalkmode(1);
   startAt(QDateTime(QDate(2026, 6, 15), QTime(10, 0)), 0);
   mdlClockCheck::QueueBootTalk(0);
+  collect();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_TRUE(sent[0].own);
   EXPECT_EQ(sent[0].script, u(uR"(\t\u\s[10]\h\s[6]再起動完了です。\e)"));

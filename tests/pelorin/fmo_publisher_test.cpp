@@ -16,6 +16,7 @@
 
 #include "pelorin/ghosts/fmo_publisher.h"
 #include "shared/sstp_client.h"
+#include "pelorin/state/script_queue.h"
 #include "pelorin/state/settings.h"
 #include "platform/codepage.h"
 #include "platform/fmo_block.h"
@@ -194,7 +195,14 @@ class FmoPublisher : public ::testing::Test {
     mdlFMO::ResetPublisher();
     mdlFMO::SetMainWindow(kHwnd);
     mdlFMO::SetMessageBox([this](const QString& text, const QString& title) { boxes.push_back({text, title}); });
-    mdlFMO::SetTalkSink([this](const QString& script) { talks.push_back(script); });
+    mdlSSTP::scriptQueue().Reset();
+  }
+
+  // Another program's update report, and the talk it gave the viewer, if any.
+  void reload() {
+    mdlFMO::ReloadFMOatSSP();
+    const mdlSSTP::ScriptRequest r = mdlSSTP::scriptQueue().PopScriptRequest();
+    if (!r.Script.isEmpty()) talks.push_back(r.Script.chopped(2));  // without the "\e" the queue adds
   }
 
   void settings(const std::function<void(mdlSettings::SettingsRecord&)>& change) {
@@ -517,12 +525,12 @@ TEST_F(FmoPublisher, ElevenUpdateReportsGiveNineShortTalksOneLongThenSilence) {
   const QString longTalk = QStringLiteral(
       "\\t\\s[4]SSP/CROWよりFMO更新がありました。\\w4\\w8\\n\\nええと、\\w4回数が多いので、\\w8以後報告しません。\\w4\\w8\\n\\n‥‥\\w4いいですよね？\\e");
 
-  mdlFMO::ReloadFMOatSSP();  // off: neither a refresh nor a talk
+  reload();  // off: neither a refresh nor a talk
   EXPECT_TRUE(talks.empty());
   EXPECT_FALSE(block().exists);
 
   settings([](auto& s) { s.RefreshFMOonSSP = true; });
-  for (int i = 0; i < 11; ++i) mdlFMO::ReloadFMOatSSP();
+  for (int i = 0; i < 11; ++i) reload();
   ASSERT_EQ(talks.size(), 10u);
   for (int i = 0; i < 9; ++i) EXPECT_EQ(talks[i], shortTalk) << i;
   EXPECT_EQ(talks[9], longTalk);
@@ -530,10 +538,10 @@ TEST_F(FmoPublisher, ElevenUpdateReportsGiveNineShortTalksOneLongThenSilence) {
 
   // Turning the setting off starts the count again.
   settings([](auto& s) { s.RefreshFMOonSSP = false; });
-  mdlFMO::ReloadFMOatSSP();
+  reload();
   EXPECT_EQ(mdlFMO::SspReportCount(), 0);
   settings([](auto& s) { s.RefreshFMOonSSP = true; });
-  mdlFMO::ReloadFMOatSSP();
+  reload();
   ASSERT_EQ(talks.size(), 11u);
   EXPECT_EQ(talks[10], shortTalk);
 }

@@ -66,7 +66,6 @@ class LogWindow : public sstp_testing::SstpFixture {
     mdlLogBuf::ClearLog();
     mdlLogBuf::SetLogStyle(mdlLogBuf::kStyleTalk);
     mdlLogBuf::SetLogWindowOpen(false);
-    mdlLogBuf::SetLogRefresh(nullptr);
     SstpFixture::TearDown();
   }
 
@@ -74,7 +73,7 @@ class LogWindow : public sstp_testing::SstpFixture {
     const QString text = sstp_testing::request({QStringLiteral("SEND SSTP/1.4"), QStringLiteral("Sender: ") + sender,
                                                 QStringLiteral("IfGhost: ") + ifGhost, QStringLiteral("Script: ") + script});
     ASSERT_EQ(mdlSSTP::DoScriptRequest(text), QStringLiteral("SSTP/1.4 200 OK\r\n"));
-    while (mdlSSTP::HasPendingScript()) mdlSSTP::PopScriptRequest();
+    while (queue.HasPendingScript()) queue.PopScriptRequest();
   }
 
   void fillLog() {
@@ -174,7 +173,7 @@ TEST_F(LogWindow, AcceptedRequestsRebuildTheOpenWindowOnly) {
   // A bare CR inside a script does not throw the caret off the newest entry.
   send(QStringLiteral(u"一つ目\r半端な改行"), QStringLiteral("a"), QString());
   EXPECT_TRUE(shown().contains(QStringLiteral(u"一つ目")));
-  mdlSSTP::PushOwnTalk(QStringLiteral(u"独り言"));
+  queue.PushOwnTalk(QStringLiteral(u"独り言"));
   send(QStringLiteral(u"二つ目"), QStringLiteral("b"), QString());
   EXPECT_FALSE(shown().contains(QStringLiteral(u"独り言")));
   EXPECT_EQ(caret(), logWin::boxPosition(mdlLogBuf::BuildLogText().text, mdlLogBuf::BuildLogText().NewestStart));

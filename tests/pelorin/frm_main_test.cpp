@@ -51,7 +51,7 @@ class MainWindow : public playback_testing::PlaybackFixture {
     startup.savePath = home.file(QStringLiteral("pl-set.ini"));
     QString error;
     ASSERT_TRUE(window->Form_Load(&startup, &error)) << error.toStdString();
-    mdlSSTP::ClearTimeCritical();
+    queue.ClearTimeCritical();
     QCoreApplication::processEvents();
   }
 
@@ -172,10 +172,10 @@ TEST_F(MainWindow, MenuActionsSetTheirMarksAndTalk) {
   EXPECT_EQ(startup.window.MsgSpeedID, 4);
   for (int i = 0; i < 6; ++i) EXPECT_EQ(window->mnuSpeed[i]->isChecked(), i == 4);
   EXPECT_EQ(mdlPlayback::State().CharsPerStep, 3);
-  EXPECT_TRUE(mdlSSTP::TimeCriticalSlot().Script.contains(QStringLiteral(u"メッセージの表示速度を変更しました。")));
+  EXPECT_TRUE(queue.TimeCriticalSlot().Script.contains(QStringLiteral(u"メッセージの表示速度を変更しました。")));
   window->mnuAfterWait_Click(0);
   EXPECT_TRUE(window->mnuAfterWait[0]->isChecked());
-  EXPECT_TRUE(mdlSSTP::TimeCriticalSlot().Script.contains(QStringLiteral(u"ゼロ秒や。")));
+  EXPECT_TRUE(queue.TimeCriticalSlot().Script.contains(QStringLiteral(u"ゼロ秒や。")));
   window->mnuHide_Click(1);
   EXPECT_FALSE(startup.window.Hideing);
   EXPECT_TRUE(window->mnuHide[1]->isChecked());
@@ -200,13 +200,13 @@ TEST_F(MainWindow, QuietModeHoldsScriptsUntilAClickAsksForOne) {
   mdlSSTP::SendLocalScript(QStringLiteral(u"ひとつめ"), QStringLiteral("a"), QString());
   mdlSSTP::SendLocalScript(QStringLiteral(u"ふたつめ"), QStringLiteral("b"), QString());
   run(400);
-  EXPECT_EQ(mdlSSTP::GetQueueCount(), 2);
+  EXPECT_EQ(queue.GetQueueCount(), 2);
   // A click on the window background with ClickToNext plays exactly one of them.
   window->BackgroundClick(Qt::LeftButton);
   ASSERT_TRUE(runUntil(mdlPlayState::kRun));
   ASSERT_TRUE(runUntil(mdlPlayState::kReady));
   run(400);
-  EXPECT_EQ(mdlSSTP::GetQueueCount(), 1);
+  EXPECT_EQ(queue.GetQueueCount(), 1);
   EXPECT_EQ(mdlPlayback::State().LastSender, QStringLiteral("a"));
   window->mnuQuiet_Click();
   EXPECT_EQ(window->mnuQuiet->text(), QStringLiteral(u"黙ってて"));
@@ -216,18 +216,18 @@ TEST_F(MainWindow, QuietModeHoldsScriptsUntilAClickAsksForOne) {
 TEST_F(MainWindow, PlayBackReplaysOlderScriptsOneByOne) {
   start();
   for (const char16_t* s : {u"いち", u"に", u"さん"}) mdlSSTP::SendLocalScript(QString::fromUtf16(s), QStringLiteral("t"), QString());
-  mdlSSTP::BreakSstpQueue();
+  queue.BreakSstpQueue();
   const char16_t* expected[] = {u"さん", u"に", u"いち"};
   for (int i = 0; i < 3; ++i) {
     window->mnuPlayBack_Click();
     EXPECT_EQ(window->mnuPlayBack->text(), QStringLiteral(u"プレイバック → %1").arg(i + 2));
     EXPECT_TRUE(window->mnuPlayBack->isChecked());
-    EXPECT_TRUE(mdlSSTP::TimeCriticalSlot().Script.startsWith(QString::fromUtf16(expected[i])));
+    EXPECT_TRUE(queue.TimeCriticalSlot().Script.startsWith(QString::fromUtf16(expected[i])));
   }
   // Nothing older: the viewer says so and the counter starts again.
   for (int i = 0; i < 60 && window->mnuPlayBack->text() != QStringLiteral(u"プレイバック"); ++i) window->mnuPlayBack_Click();
   EXPECT_EQ(window->mnuPlayBack->text(), QStringLiteral(u"プレイバック"));
-  EXPECT_TRUE(mdlSSTP::TimeCriticalSlot().Script.contains(QStringLiteral(u"前のデータがありません。")));
+  EXPECT_TRUE(queue.TimeCriticalSlot().Script.contains(QStringLiteral(u"前のデータがありません。")));
 }
 
 TEST_F(MainWindow, EndFromTheMenuSavesAndWithdraws) {

@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "pelorin/shell/frm_sel_ghost.h"
+#include "pelorin/sstp/mdl_sstp.h"
 #include "pelorin/state/settings.h"
 #include "shared/ghost_def.h"
 #include "shared/ghost_list.h"
+#include "queue_test_support.h"
 #include "test_support.h"
 
 using testing_support::TempHome;
@@ -60,12 +62,21 @@ class SelGhost : public ::testing::Test {
       list += QString(g.enabled ? "GHOST" : "#GHOST") + ",x,,\"Ghost\\" + g.file + "\"\n";
     }
     ASSERT_EQ(mdlGhostList::LoadGhostList(home.write("ghost.txt", list + "/EOF\n")), 6);
-    form = std::make_unique<frmSelGhost>(selGhost::Queueing{
-        [this](const QString& s) { calls.push_back({"say", s, {}, {}}); },
-        [this](const QString& s, const QString& sender, const QString& ghost) { calls.push_back({"send", s, sender, ghost}); }});
+    mdlSSTP::ResetSstpState();
+    form = std::make_unique<frmSelGhost>();
+  }
+  // What the dialog queued since the last look: the viewer's own talk, or a request.
+  void collect() {
+    for (const queue_testing::Queued& q : queue_testing::takeQueued()) {
+      if (q.own)
+        calls.push_back({"say", q.script, {}, {}});
+      else
+        calls.push_back({"send", q.script, q.sender, q.target});
+    }
   }
   void TearDown() override {
     form.reset();
+    mdlSSTP::ResetSstpState();
     mdlSettings::SetMainGhost(QString());
     mdlGhost::SetRandomSource(nullptr);
     mdlGhostList::SetErrorBox(nullptr);
@@ -182,6 +193,7 @@ TEST_F(SelGhost, CancelHidesWithoutChange) {
   form->cmdCancel->click();
   EXPECT_TRUE(form->isHidden());
   EXPECT_EQ(mdlSettings::MainGhost(), "きり,もち");
+  collect();
   EXPECT_TRUE(calls.empty());
 }
 
@@ -209,7 +221,10 @@ TEST_F(SelGhost, TestButtonQueuesOneOfTheTestScripts) {
     random = c.random;
     select(" 毒子,ポチ ");
     form->cmdSSTP->click();
-    EXPECT_EQ(calls, std::vector<Call>({{"send", c.script, "", "毒子,ポチ"}})) << c.random;
+    collect();
+    // The queue closes a request's script with "\e".
+    const QString queued = c.script.endsWith("\\e") ? c.script : c.script + "\\e";
+    EXPECT_EQ(calls, std::vector<Call>({{"send", queued, "", "毒子,ポチ"}})) << c.random;
   }
 
   calls.clear();
@@ -217,6 +232,7 @@ TEST_F(SelGhost, TestButtonQueuesOneOfTheTestScripts) {
   form->cmdSSTP->click();
   select(kSep);
   form->cmdSSTP->click();
+  collect();
   EXPECT_EQ(calls, std::vector<Call>({{"say", "\\s[6]デフォルト設定では私が読み上げます。", {}, {}}}));
   EXPECT_FALSE(form->isHidden());
 }

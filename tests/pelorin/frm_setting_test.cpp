@@ -393,8 +393,8 @@ TEST_F(SettingDialog, AppliedChangesReachTheRecordTheQueueAndTheFile) {
   EXPECT_EQ(mdlSSTP::DoScriptRequest(sstp_testing::request(
                 {"SEND SSTP/1.4", "Sender: a TestSender tool", "Script: \\h\\s[0]hello\\e", "Charset: UTF-8"})),
             "SSTP/1.4 200 OK\r\n");
-  EXPECT_EQ(mdlSSTP::TimeCriticalSlot().Script, "\\h\\s[0]hello\\e");
-  EXPECT_EQ(mdlSSTP::GetQueueCount(), 0);
+  EXPECT_EQ(queue.TimeCriticalSlot().Script, "\\h\\s[0]hello\\e");
+  EXPECT_EQ(queue.GetQueueCount(), 0);
 
   testing_support::TempHome home;
   ASSERT_TRUE(mdlSettings::SaveSettings(home.file("pl-set.ini"), mdlSettings::WindowDefaults()));

@@ -7,6 +7,7 @@
 #include "pelorin/ghosts/ghost_registry.h"
 #include "shared/ghost_def.h"
 #include "shared/ghost_list.h"
+#include "queue_test_support.h"
 #include "test_support.h"
 
 using namespace mdlGhostRegistry;
@@ -192,10 +193,12 @@ TEST_F(GhostRegistry, ReloadReadsTheListAgainAndSaysSo) {
   hooks.refreshFmo = [&] { calls.push_back("fmo:" + QString::number(mdlGhost::GhostCount())); };
   hooks.clearSurfaceCache = [&] { calls.push_back("cache"); };
   hooks.afterLoad = [&] { calls.push_back("after"); };
-  hooks.sayAsViewer = [&](const QString& s) { calls.push_back("say:" + s); };
+  mdlSSTP::scriptQueue().Reset();
 
   const QString list = writeList({kRegistryGhosts[0], kRegistryGhosts[1], kRegistryGhosts[3]});
   ReloadGhosts(list, hooks);
+  for (const queue_testing::Queued& q : queue_testing::takeQueued())
+    if (q.own) calls.push_back("say:" + q.script);
   const std::vector<QString> want = {"before:2", "fmo:4", "cache", "after",
                                      "say:\\t\\h\\s[6]ゴースト設定ファイルをリロードしました。\\w4\\w8\\e"};
   EXPECT_EQ(calls, want);

@@ -11,6 +11,7 @@
 #include "pelorin/ghosts/install_drop.h"
 #include "shared/ghost_def.h"
 #include "shared/ghost_list.h"
+#include "queue_test_support.h"
 #include "test_support.h"
 
 using testing_support::fixture;
@@ -35,7 +36,7 @@ class InstallDrop : public ::testing::Test {
     mdlGhostList::SetErrorBox([](const QString&, const QString&) {});
     // The viewer starts with an empty suite folder: no list file yet.
     mdlGhostList::LoadGhostList(home.file("ghost.txt"));
-    hooks.sayAsViewer = [this](const QString& s) { talks.push_back(s); };
+    mdlSSTP::scriptQueue().Reset();
     hooks.refreshFmo = [this] { ++refreshes; };
     hooks.clearSurfaceCache = [this] { ++flushes; };
     hooks.setBusyPointer = [this](bool busy) { pointer.push_back(busy); };
@@ -55,7 +56,10 @@ class InstallDrop : public ::testing::Test {
   }
 
   mdlGhostDrop::InstallResult drop(const QStringList& paths, bool shift) {
-    return mdlGhostDrop::InstallDroppedGhosts(paths, shift, hooks);
+    const mdlGhostDrop::InstallResult result = mdlGhostDrop::InstallDroppedGhosts(paths, shift, hooks);
+    for (const queue_testing::Queued& q : queue_testing::takeQueued())
+      if (q.own) talks.push_back(q.script);
+    return result;
   }
 
   TempHome home;

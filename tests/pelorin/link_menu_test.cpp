@@ -16,6 +16,7 @@
 #include "platform/shell.h"
 #include "shared/ghost_def.h"
 #include "shared/ghost_list.h"
+#include "queue_test_support.h"
 #include "test_support.h"
 
 using namespace mdlLinks;
@@ -344,16 +345,23 @@ TEST_F(Companions, StartedWithTheSuiteFolderAsHome) {
 TEST_F(Companions, MenuActionsTalkAndAdvise) {
   std::vector<QString> talks, boxes;
   CompanionHooks hooks;
-  hooks.sayAsViewer = [&](const QString& s) { talks.push_back(s); };
+  mdlSSTP::scriptQueue().Reset();
+  // The viewer's own talks the actions queued since the last look.
+  auto collect = [&] {
+    for (const queue_testing::Queued& q : queue_testing::takeQueued())
+      if (q.own) talks.push_back(q.script);
+  };
   hooks.messageBox = [&](const QString& text, const QString& title) { boxes.push_back(title + ":" + text); };
   hooks.designPreset = 2;
 
   EXPECT_TRUE(RunCompanion(Companion::Xxx, places, hooks));
+  collect();
   ASSERT_EQ(talks.size(), 1u);
   EXPECT_EQ(talks[0], QStringLiteral(u"\\t\\h\\s[2]！！\\w4\\s[-1]\\w8\\n\\u\\s[11]まて！\\w8わいも逃げる！\\w8\\s[-1]\\w8\\-\\e"));
   ranWith("xxx");
   QFile::remove(bin.file("xxx"));
   EXPECT_FALSE(RunCompanion(Companion::Xxx, places, hooks));
+  collect();
   EXPECT_EQ(talks.size(), 1u) << "no talk when nothing ran away";
 
   EXPECT_TRUE(RunCompanion(Companion::Glyphane, places, hooks));

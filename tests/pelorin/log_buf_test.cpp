@@ -30,7 +30,6 @@ class LogBuf : public sstp_testing::SstpFixture {
     mdlLogBuf::ClearLog();
     mdlLogBuf::SetLogStyle(mdlLogBuf::kStyleTalk);
     mdlLogBuf::SetLogWindowOpen(false);
-    mdlLogBuf::SetLogRefresh(nullptr);
     SstpFixture::TearDown();
   }
 
@@ -42,7 +41,7 @@ class LogBuf : public sstp_testing::SstpFixture {
     QString text;
     for (const QString& l : lines) text += l + NL;
     const QString answer = mdlSSTP::DoScriptRequest(text);
-    while (mdlSSTP::HasPendingScript()) mdlSSTP::PopScriptRequest();
+    while (queue.HasPendingScript()) queue.PopScriptRequest();
     return answer;
   }
 
@@ -72,17 +71,17 @@ TEST_F(LogBuf, FiftyOneRequestsDropTheFirst) {
 }
 
 TEST_F(LogBuf, OnlyAcceptedOutsideRequestsAreLogged) {
-  mdlSSTP::PushOwnTalk(QStringLiteral(u"\\h\\s[0]時報です。"));
+  queue.PushOwnTalk(QStringLiteral(u"\\h\\s[0]時報です。"));
   EXPECT_EQ(mdlLogBuf::LogCount(), 0);
 
   mdlSSTP::SendLocalScript(QStringLiteral(u"\\h\\s[5]正午です。"), QStringLiteral("(Clock)"), QString());
   ASSERT_EQ(mdlLogBuf::LogCount(), 1);
   EXPECT_EQ(mdlLogBuf::LogEntry(1).Script, QStringLiteral(u"\\h\\s[5]正午です。\\e"));
   EXPECT_EQ(mdlLogBuf::LogEntry(1).Sender, QStringLiteral("(Clock)"));
-  while (mdlSSTP::HasPendingScript()) mdlSSTP::PopScriptRequest();
+  while (queue.HasPendingScript()) queue.PopScriptRequest();
 
   // Refused, empty and overflowing requests leave no trace.
-  mdlSSTP::SetUseSstpBuffer(false);
+  queue.SetUseSstpBuffer(false);
   EXPECT_EQ(mdlSSTP::DoScriptRequest(request({"SEND SSTP/1.4", "Script: first"})), QStringLiteral("SSTP/1.4 200 OK\r\n"));
   EXPECT_EQ(mdlSSTP::DoScriptRequest(request({"SEND SSTP/1.4", "Script: second"})), QStringLiteral("SSTP/1.4 409 Conflict\r\n"));
   EXPECT_EQ(mdlSSTP::DoScriptRequest(request({"SEND SSTP/1.4", "Script: "})), QStringLiteral("SSTP/1.4 200 OK\r\n"));
@@ -99,19 +98,19 @@ TEST_F(LogBuf, NthOlderRecordAndReplay) {
     const char* script;  // null: no such record
   } cases[] = {{0, "three\\e"}, {1, "two\\e"}, {2, "one\\e"}, {3, nullptr}, {4, nullptr}, {-1, nullptr}};
   for (const Case& c : cases) {
-    mdlSSTP::ClearTimeCritical();
+    queue.ClearTimeCritical();
     const std::optional<mdlSSTP::ScriptRequest> older = mdlLogBuf::OlderLogEntry(c.n);
     const bool replayed = mdlLogBuf::ReplayLogEntry(c.n);
     EXPECT_EQ(replayed, c.script != nullptr) << c.n;
     EXPECT_EQ(older.has_value(), c.script != nullptr) << c.n;
     if (!c.script) {
-      EXPECT_FALSE(mdlSSTP::HasPendingScript()) << c.n;
+      EXPECT_FALSE(queue.HasPendingScript()) << c.n;
       continue;
     }
     EXPECT_EQ(older->Script, QString::fromLatin1(c.script));
     // The whole record comes back.
-    EXPECT_EQ(mdlSSTP::TimeCriticalSlot(), *older) << c.n;
-    EXPECT_EQ(mdlSSTP::PopScriptRequest(), *older) << c.n;
+    EXPECT_EQ(queue.TimeCriticalSlot(), *older) << c.n;
+    EXPECT_EQ(queue.PopScriptRequest(), *older) << c.n;
   }
   // A replay is not logged again.
   mdlLogBuf::ReplayLogEntry(0);
@@ -122,8 +121,8 @@ TEST_F(LogBuf, ReplayWaitsBeforeTheRing) {
   send(QStringLiteral("logged"));
   ASSERT_EQ(mdlSSTP::DoScriptRequest(request({"SEND SSTP/1.4", "Sender: x", "Script: waiting"})), QStringLiteral("SSTP/1.4 200 OK\r\n"));
   ASSERT_TRUE(mdlLogBuf::ReplayLogEntry(1));
-  EXPECT_EQ(mdlSSTP::PopScriptRequest().Script, QStringLiteral("logged\\e"));
-  EXPECT_EQ(mdlSSTP::PopScriptRequest().Script, QStringLiteral("waiting\\e"));
+  EXPECT_EQ(queue.PopScriptRequest().Script, QStringLiteral("logged\\e"));
+  EXPECT_EQ(queue.PopScriptRequest().Script, QStringLiteral("waiting\\e"));
 }
 
 TEST_F(LogBuf, ScriptForm) {
@@ -271,7 +270,7 @@ TEST_F(LogBuf, WindowTextJoinsEntriesOldestFirst) {
 TEST_F(LogBuf, OpenWindowIsRefreshedAfterEachAcceptedRequest) {
   int refreshed = 0;
   int countSeen = -1;
-  mdlLogBuf::SetLogRefresh([&] {
+  QObject::connect(&mdlLogBuf::notifier(), &mdlLogBuf::LogNotifier::refreshDue, &context, [&] {
     ++refreshed;
     countSeen = mdlLogBuf::LogCount();
   });
@@ -281,7 +280,7 @@ TEST_F(LogBuf, OpenWindowIsRefreshedAfterEachAcceptedRequest) {
   send(QStringLiteral("open"));
   EXPECT_EQ(refreshed, 1);
   EXPECT_EQ(countSeen, 2);  // the new record is in before the window rebuilds
-  mdlSSTP::PushOwnTalk(QStringLiteral("own"));
+  queue.PushOwnTalk(QStringLiteral("own"));
   EXPECT_EQ(refreshed, 1);
 }
 

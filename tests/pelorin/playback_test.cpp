@@ -87,7 +87,7 @@ class Playback : public playback_testing::PlaybackFixture {
   }
 
 
-  void queue(const QString& script, const QString& sender = QStringLiteral("tester")) {
+  void enqueue(const QString& script, const QString& sender = QStringLiteral("tester")) {
     mdlSSTP::SendLocalScript(script, sender, QString());
   }
   // Applies every token of a script as the pacing loop does, but without the clock.
@@ -108,7 +108,7 @@ class Playback : public playback_testing::PlaybackFixture {
 };
 
 TEST_F(Playback, TwentyFullWidthCharactersAtNormalSpeedTakeFiftyMsEach) {
-  queue(QStringLiteral(u"あいうえおかきくけこさしすせそたちつてと"));
+  enqueue(QStringLiteral(u"あいうえおかきくけこさしすせそたちつてと"));
   ASSERT_TRUE(runUntil(mdlPlayState::kRun));
   const uint32_t start = clock.tick;
   // The view shows first, 50 ms before the first character.
@@ -128,7 +128,7 @@ TEST_F(Playback, TwentyFullWidthCharactersAtNormalSpeedTakeFiftyMsEach) {
 
 TEST_F(Playback, FastForwardSpeedShowsTextAtOnce) {
   mdlPlayback::ApplyPace(5, 2);
-  queue(QStringLiteral(u"あいうえおかきくけこ"));
+  enqueue(QStringLiteral(u"あいうえおかきくけこ"));
   ASSERT_TRUE(runUntil(mdlPlayState::kRun));
   EXPECT_TRUE(State().FastForward);
   run(60);
@@ -182,7 +182,7 @@ TEST_F(Playback, EmptyAndZeroWaitsNeitherWaitNorEndTheTick) {
 
 TEST_F(Playback, WaitAtTheEndOfAScriptIsNoWait) {
   // «\w» as the very last characters reads as a wait without a number.
-  queue(QStringLiteral(u"あ\\w"));
+  enqueue(QStringLiteral(u"あ\\w"));
   ASSERT_TRUE(runUntil(mdlPlayState::kRun));
   ASSERT_TRUE(runUntil(mdlPlayState::kWait, 400));
 }
@@ -213,7 +213,7 @@ TEST_F(Playback, SurfaceTagsFollowTheSideRule) {
 }
 
 TEST_F(Playback, SyncModeWritesToBothBalloons) {
-  queue(QStringLiteral(u"\\_sあい\\_s\\uう"));
+  enqueue(QStringLiteral(u"\\_sあい\\_s\\uう"));
   ASSERT_TRUE(runUntil(mdlPlayState::kWait));
   EXPECT_EQ(mdlBalloon::State(0).column, 4);
   EXPECT_EQ(mdlBalloon::State(1).column, 6);
@@ -272,10 +272,10 @@ TEST_F(Playback, NewerScriptReplacesTheRunningOneUnlessHeldBack) {
     mdlPlayback::ResetPlayback();
     mdlSSTP::ResetSstpState();
     mdlPlayState::SetPlayState(mdlPlayState::kReady);
-    queue(QString::fromUtf16(c.first), QStringLiteral("a"));
+    enqueue(QString::fromUtf16(c.first), QStringLiteral("a"));
     ASSERT_TRUE(runUntil(mdlPlayState::kRun));
     run(200);
-    queue(QStringLiteral(u"次"), QStringLiteral("b"));
+    enqueue(QStringLiteral(u"次"), QStringLiteral("b"));
     run(80);
     EXPECT_EQ(State().LastSender == QLatin1String("b"), c.replaced) << QString::fromUtf16(c.first).toStdString();
   }
@@ -283,10 +283,10 @@ TEST_F(Playback, NewerScriptReplacesTheRunningOneUnlessHeldBack) {
 
 TEST_F(Playback, QuietModeHoldsTheQueueUntilTheUserAsks) {
   mdlPlayState::SetQuietMode(true);
-  queue(QStringLiteral(u"あ"));
+  enqueue(QStringLiteral(u"あ"));
   run(400);
   EXPECT_EQ(mdlPlayState::PlayState(), mdlPlayState::kReady);
-  EXPECT_TRUE(mdlSSTP::HasPendingScript());
+  EXPECT_TRUE(queue.HasPendingScript());
   EXPECT_EQ(window.readNextTaken, 0);
   mdlPlayback::RequestReadNext(true);
   ASSERT_TRUE(runUntil(mdlPlayState::kRun, 200));
@@ -320,14 +320,14 @@ TEST_F(Playback, AfterScriptWaitCountsFiftyPerMainTickAndBlinksOnlyEarly) {
 TEST_F(Playback, PendingScriptCutsTheWaitShort) {
   mdlPlayState::SetPlayState(mdlPlayState::kWait);
   State().AfterWaitLeft = 2000;
-  queue(QStringLiteral(u"あ"));
+  enqueue(QStringLiteral(u"あ"));
   mdlPlayback::MainTick();
   EXPECT_EQ(mdlPlayState::PlayState(), mdlPlayState::kOpen);
 }
 
 TEST_F(Playback, DoubleClickBreaksTheScript) {
   settings([](auto& s) { s.BreakAndQuiet = true; });
-  queue(QStringLiteral(u"あいうえおかきくけこさしすせそたちつてと"));
+  enqueue(QStringLiteral(u"あいうえおかきくけこさしすせそたちつてと"));
   ASSERT_TRUE(runUntil(mdlPlayState::kRun));
   run(200);
   mdlPlayback::BalloonDoubleClick();
@@ -364,7 +364,7 @@ TEST_F(Playback, OverBoostSwitchesAtItsThresholds) {
   } cases[] = {{5, 3, 5, false}, {10, 3, 10, true}, {3, 6, 6, false}};
   for (const Case& c : cases) {
     mdlSSTP::ResetSstpState();
-    mdlSSTP::SetUseSstpBuffer(true);
+    queue.SetUseSstpBuffer(true);
     mdlPlayback::ResetPlayback();
     settings([&](auto& s) {
       s.UseOverBoost = true;
@@ -374,24 +374,24 @@ TEST_F(Playback, OverBoostSwitchesAtItsThresholds) {
     for (int i = 1; i <= c.onAt; ++i) {
       mdlPlayback::UpdateQueueDisplay();
       EXPECT_FALSE(State().BoostActive) << c.in << "/" << c.out << " at " << i - 1;
-      queue(QStringLiteral(u"あ%1").arg(i), QStringLiteral("s%1").arg(i));
+      enqueue(QStringLiteral(u"あ%1").arg(i), QStringLiteral("s%1").arg(i));
     }
     mdlPlayback::UpdateQueueDisplay();
     EXPECT_TRUE(State().BoostActive) << c.in << "/" << c.out;
-    EXPECT_EQ(mdlSSTP::TimeCriticalSlot().Script.contains(QStringLiteral(u"開始ッ")), c.announced);
-    mdlSSTP::ClearTimeCritical();
-    while (mdlSSTP::GetQueueCount() >= c.out) mdlSSTP::PopScriptRequest();
+    EXPECT_EQ(queue.TimeCriticalSlot().Script.contains(QStringLiteral(u"開始ッ")), c.announced);
+    queue.ClearTimeCritical();
+    while (queue.GetQueueCount() >= c.out) queue.PopScriptRequest();
     mdlPlayback::UpdateQueueDisplay();
     EXPECT_FALSE(State().BoostActive);
-    EXPECT_EQ(mdlSSTP::TimeCriticalSlot().Script.contains(QStringLiteral(u"解除")), c.announced);
+    EXPECT_EQ(queue.TimeCriticalSlot().Script.contains(QStringLiteral(u"解除")), c.announced);
   }
 }
 
 TEST_F(Playback, FooterCountsItemsAndCreepsTowardsTheBytes) {
-  mdlSSTP::SetUseSstpBuffer(true);
-  queue(QStringLiteral("0123456789012345678901234567890123456789"), QStringLiteral("a"));
+  queue.SetUseSstpBuffer(true);
+  enqueue(QStringLiteral("0123456789012345678901234567890123456789"), QStringLiteral("a"));
   mdlPlayback::UpdateQueueDisplay();
-  const qint64 target = mdlSSTP::GetQueueBytes();
+  const qint64 target = queue.GetQueueBytes();
   ASSERT_GT(target, 5);
   EXPECT_EQ(window.footer, QStringLiteral("1 Items -") + (QStringLiteral("     ") + QString::number(State().QueueBytesShown)).right(5) +
                                QStringLiteral(" Byte"));
@@ -516,22 +516,22 @@ TEST_F(Playback, ThousandthScriptAnnouncesItself) {
   r.Script = QStringLiteral(u"あ");
   State().PlayCount = 998;
   mdlPlayback::StartScript(r);
-  EXPECT_TRUE(mdlSSTP::TimeCriticalSlot().Script.isEmpty());
+  EXPECT_TRUE(queue.TimeCriticalSlot().Script.isEmpty());
   mdlPlayback::StartScript(r);
-  EXPECT_TRUE(mdlSSTP::TimeCriticalSlot().Script.contains(QStringLiteral(u"1,000")));
-  mdlSSTP::ClearTimeCritical();
+  EXPECT_TRUE(queue.TimeCriticalSlot().Script.contains(QStringLiteral(u"1,000")));
+  queue.ClearTimeCritical();
   mdlPlayback::StartScript(r);
-  EXPECT_TRUE(mdlSSTP::TimeCriticalSlot().Script.isEmpty());
+  EXPECT_TRUE(queue.TimeCriticalSlot().Script.isEmpty());
   settings([](auto& s) { s.TalkOnTime = false; });
   State().PlayCount = 9999;
   mdlPlayback::StartScript(r);
-  EXPECT_TRUE(mdlSSTP::TimeCriticalSlot().Script.isEmpty());
+  EXPECT_TRUE(queue.TimeCriticalSlot().Script.isEmpty());
 }
 
 TEST_F(Playback, EndMarkIsDrawnAfterTheScript) {
   settings([](auto& s) { s.HideViewOnUnhide = false; });
   mdlPlayback::ApplyPace(5, 0);
-  queue(QStringLiteral(u"あ"));
+  enqueue(QStringLiteral(u"あ"));
   ASSERT_TRUE(runUntil(mdlPlayState::kClose));
   run(40);
   const QPoint at = mdlBalloon::CellOrigin(34, 6);

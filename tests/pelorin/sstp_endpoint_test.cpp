@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 #include <iterator>
 
+#include "pelorin/sstp/charset.h"
 #include "platform/codepage.h"
 #include "shared/mdl_func.h"
 
@@ -110,9 +111,9 @@ TEST_F(SstpEndpoint, AnswersTheWindowInTheRequest) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.toStdString());
     responses.clear();
-    BreakSstpQueue();
+    queue.BreakSstpQueue();
     EXPECT_EQ(deliverText(c.text), std::optional<int64_t>(1));
-    EXPECT_EQ(GetQueueCount(), c.queued);
+    EXPECT_EQ(queue.GetQueueCount(), c.queued);
     if (c.answer.isEmpty()) {
       EXPECT_TRUE(responses.empty());
       continue;
@@ -139,14 +140,14 @@ TEST_F(SstpEndpoint, ResponseToAnotherWindowThanTheSender) {
   const int gone = other.handle();
   other.close();
   EXPECT_EQ(deliverText(request({QStringLiteral("SEND SSTP/1.4"), QStringLiteral("Script: y"), QStringLiteral("HWnd: %1").arg(gone)})), 1);
-  EXPECT_EQ(GetQueueCount(), 2);
+  EXPECT_EQ(queue.GetQueueCount(), 2);
 }
 
 TEST_F(SstpEndpoint, EmptyCopyDataIsIgnored) {
   EXPECT_EQ(deliver(QByteArray()), std::optional<int64_t>(1));
   EXPECT_EQ(deliver(QByteArray(1, '\0')), std::optional<int64_t>(1));
   EXPECT_TRUE(responses.empty());
-  EXPECT_FALSE(HasPendingScript());
+  EXPECT_FALSE(queue.HasPendingScript());
   EXPECT_TRUE(events.empty());
 }
 
@@ -170,7 +171,7 @@ TEST_F(SstpEndpoint, DecodesByCharset) {
     ASSERT_EQ(deliver(bytes), 1);
     ASSERT_EQ(responses.size(), 1u);
     EXPECT_EQ(responses[0].payload, answerBytes(QStringLiteral("SSTP/1.4 200 OK\r\n\r\n")));  // always code page 932
-    const ScriptRequest r = PopScriptRequest();
+    const ScriptRequest r = queue.PopScriptRequest();
     if (c.readable) {
       EXPECT_EQ(r.Script, expected);
       EXPECT_EQ(r.Sender, QStringLiteral(u"文字コード試験"));
@@ -184,7 +185,6 @@ TEST_F(SstpEndpoint, DecodesByCharset) {
 }
 
 TEST_F(SstpEndpoint, BrokenPayloadIsToldByATalkAndNotAnswered) {
-  mdlStrConv2Unicode::SetFailureTalk(PushOwnTalk);
   const QString text = request({QStringLiteral("SEND SSTP/1.4"), QStringLiteral("Script: \\hあいう"), hwndLine()});
   struct Case {
     const char* charset;
@@ -196,12 +196,12 @@ TEST_F(SstpEndpoint, BrokenPayloadIsToldByATalkAndNotAnswered) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.charset);
-    ClearTimeCritical();
+    queue.ClearTimeCritical();
     const QByteArray bytes = encode(text + QStringLiteral("Charset: ") + QString::fromLatin1(c.charset) + QStringLiteral("\r\n"), c.charset) + c.tail;
     EXPECT_EQ(deliver(bytes), 1);
     EXPECT_TRUE(responses.empty());
-    EXPECT_EQ(GetQueueCount(), 0);
-    const QString talk = TimeCriticalSlot().Script;
+    EXPECT_EQ(queue.GetQueueCount(), 0);
+    const QString talk = queue.TimeCriticalSlot().Script;
     EXPECT_TRUE(talk.startsWith(QStringLiteral(u"\\t\\s[3]文字コード変換に失敗しました。"))) << talk.toStdString();
     EXPECT_TRUE(talk.contains(QString::fromUtf16(c.talkMark))) << talk.toStdString();
   }
@@ -287,7 +287,7 @@ TEST_F(SstpEndpoint, CloseAndSessionEndWindDownThroughTheQuitTalk) {
     EXPECT_EQ(deliverText(request({QStringLiteral("SEND SSTP/1.4"), QStringLiteral("Script: x"), hwndLine()})), 77);
     EXPECT_EQ(events, std::vector<QString>{QStringLiteral("previous 1/0/%1").arg(client->handle())});
     EXPECT_TRUE(responses.empty());
-    EXPECT_FALSE(HasPendingScript());
+    EXPECT_FALSE(queue.HasPendingScript());
   }
 }
 
@@ -319,7 +319,7 @@ TEST_F(SstpEndpoint, HookingAndUnhooking) {
   EXPECT_EQ(message(platform::plainMessage(kWmSysCommand, kScClose, 0)), 0);
   EXPECT_EQ(deliverText(request({QStringLiteral("SEND SSTP/1.4"), QStringLiteral("Script: x"), hwndLine()})), 1);
   EXPECT_TRUE(responses.empty());
-  EXPECT_FALSE(HasPendingScript());
+  EXPECT_FALSE(queue.HasPendingScript());
 }
 
 TEST_F(SstpEndpoint, ArbitraryBytesNeverLetAClientQuitTheViewer) {
@@ -347,10 +347,10 @@ TEST_F(SstpEndpoint, ArbitraryBytesNeverLetAClientQuitTheViewer) {
     }
     ReceiveCopyData(bytes);
     clock.advance(rng.bounded(20000));
-    ASSERT_LE(GetQueueCount(), 32);
-    if (rng.bounded(8) == 0) BreakSstpQueue();
-    while (HasPendingScript()) {
-      const ScriptRequest r = PopScriptRequest();
+    ASSERT_LE(queue.GetQueueCount(), 32);
+    if (rng.bounded(8) == 0) queue.BreakSstpQueue();
+    while (queue.HasPendingScript()) {
+      const ScriptRequest r = queue.PopScriptRequest();
       ASSERT_TRUE(r.Script.endsWith(QLatin1String("\\e")));
       if (r.ClientHWnd <= 0) continue;
       ++windowed;
@@ -367,5 +367,5 @@ TEST_F(SstpEndpoint, ArbitraryBytesNeverLetAClientQuitTheViewer) {
   // A huge script line is taken whole.
   const QByteArray huge = "SEND SSTP/1.4\r\nHWnd: 1\r\nScript: " + QByteArray(1000000, 'a') + "\r\n";
   ReceiveCopyData(huge);
-  EXPECT_EQ(PopScriptRequest().Script.size(), 1000002);
+  EXPECT_EQ(queue.PopScriptRequest().Script.size(), 1000002);
 }

@@ -69,7 +69,7 @@ TEST_F(SstpExecute, QueueFigures) {
   EXPECT_EQ(execute(QStringLiteral("GetQueue")), lines({kOK, QStringLiteral("0"), QStringLiteral("0")}));
   DoScriptRequest(request({QStringLiteral("SEND SSTP/1.4"), QStringLiteral("Script: \\hあいう"), QStringLiteral("HWnd: 1")}));
   DoScriptRequest(request({QStringLiteral("SEND SSTP/1.4"), QStringLiteral("Script: abc\\e"), QStringLiteral("HWnd: 1")}));
-  PushOwnTalk(QStringLiteral("not counted"));
+  queue.PushOwnTalk(QStringLiteral("not counted"));
   EXPECT_EQ(execute(QStringLiteral("GetQueue")), lines({kOK, QStringLiteral("2"), QStringLiteral("15")}));
 }
 

@@ -54,7 +54,7 @@ TEST_F(SstpHostileInput, RequestFromAWindowQueuesNoQuitTag) {
       sstp_testing::request({QStringLiteral("SEND SSTP/1.4"), QStringLiteral("HWnd: 1235"), QStringLiteral("Script: \\h\\s\\-bye")})));
   EXPECT_EQ(answer.hwnd, 1235);
   EXPECT_EQ(answer.response, QStringLiteral("SSTP/1.4 200 OK\r\n"));
-  const ScriptRequest r = PopScriptRequest();
+  const ScriptRequest r = queue.PopScriptRequest();
   EXPECT_EQ(r.Script, QStringLiteral("\\h\\s\\\\\\-bye\\e"));
   EXPECT_FALSE(tagsOf(r.Script).contains(QStringLiteral("\\-")));
 }
@@ -70,7 +70,7 @@ TEST_F(SstpHostileInput, WindowNumberOfSixteenHexDigits) {
       "RUVFRUVFRUVFRUVFRUVFRUVFRUVFRUVFRUVFRUVFRUVFRUVFRUVFZXQ6IFVUAHQNCm9cAAo="));
   EXPECT_EQ(answer.hwnd, 0);
   EXPECT_TRUE(answer.response.isEmpty());
-  EXPECT_FALSE(HasPendingScript());
+  EXPECT_FALSE(queue.HasPendingScript());
 }
 
 TEST_F(SstpHostileInput, FullRingRefusesOnlyWhatWouldTakeASlot) {
@@ -84,7 +84,7 @@ TEST_F(SstpHostileInput, FullRingRefusesOnlyWhatWouldTakeASlot) {
   EXPECT_EQ(send(QStringLiteral("plain"), QStringLiteral("one more")), QStringLiteral("SSTP/1.4 409 Conflict\r\n"));
   EXPECT_EQ(send(QStringLiteral("plain"), QStringLiteral("   ")), QStringLiteral("SSTP/1.4 200 OK\r\n"));
   EXPECT_EQ(send(QStringLiteral("very urgent"), QStringLiteral("now")), QStringLiteral("SSTP/1.4 200 OK\r\n"));
-  EXPECT_EQ(TimeCriticalSlot().Script, QStringLiteral("now\\e"));
-  EXPECT_EQ(GetQueueCount(), kRingSize - 1);
+  EXPECT_EQ(queue.TimeCriticalSlot().Script, QStringLiteral("now\\e"));
+  EXPECT_EQ(queue.GetQueueCount(), kRingSize - 1);
   EXPECT_EQ(logged.size(), static_cast<size_t>(kRingSize));
 }

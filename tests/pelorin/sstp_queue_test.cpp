@@ -26,7 +26,7 @@ TEST_F(SstpQueue, AcceptedRequestBecomesARecord) {
   const QString answer = DoScriptRequest(QStringLiteral(
       "NOTIFY SSTP/1.1\r\nSender: Melody\r\nIfGhost: 霧島キリ\r\nMarker: 歌詞\r\nHWnd: 4198401\r\nScript: \\h\\s[5]こんにちは"));
   EXPECT_EQ(answer, kOKLine);
-  ASSERT_EQ(GetQueueCount(), 1);
+  ASSERT_EQ(queue.GetQueueCount(), 1);
   ASSERT_EQ(logged.size(), 1u);
   ScriptRequest expected;
   expected.Sender = QStringLiteral("Melody");
@@ -39,8 +39,8 @@ TEST_F(SstpQueue, AcceptedRequestBecomesARecord) {
   expected.ScriptBytes = 19;
   expected.FlashOK = true;
   EXPECT_EQ(logged[0], expected);
-  EXPECT_EQ(PopScriptRequest(), expected);
-  EXPECT_EQ(GetQueueCount(), 0);
+  EXPECT_EQ(queue.PopScriptRequest(), expected);
+  EXPECT_EQ(queue.GetQueueCount(), 0);
 }
 
 TEST_F(SstpQueue, NotifyAndSendAreAlike) {
@@ -64,7 +64,7 @@ TEST_F(SstpQueue, ScriptEndings) {
   };
   for (const Case& c : cases) {
     ASSERT_EQ(sendScript(c.script), kOKLine);
-    EXPECT_EQ(PopScriptRequest().Script, c.stored) << c.script.toStdString();
+    EXPECT_EQ(queue.PopScriptRequest().Script, c.stored) << c.script.toStdString();
   }
 }
 
@@ -76,51 +76,51 @@ TEST_F(SstpQueue, EmptyOrMissingScriptIsAnsweredButNotQueued) {
       request({QStringLiteral("SEND SSTP/1.4"), QStringLiteral("Script: \t \t"), QStringLiteral("HWnd: 3")}),  // only tabs: nothing once cleaned
   };
   for (const QString& r : requests) EXPECT_EQ(DoScriptRequest(r), kOKLine) << r.toStdString();
-  EXPECT_FALSE(HasPendingScript());
+  EXPECT_FALSE(queue.HasPendingScript());
   EXPECT_TRUE(logged.empty());
 }
 
 TEST_F(SstpQueue, OnlyTheFirstScriptLineCounts) {
   EXPECT_EQ(DoScriptRequest(request({QStringLiteral("SEND SSTP/1.4"), QStringLiteral("Script: one"), QStringLiteral("Script: two")})), kOKLine);
-  EXPECT_EQ(PopScriptRequest().Script, QStringLiteral("one\\e"));
+  EXPECT_EQ(queue.PopScriptRequest().Script, QStringLiteral("one\\e"));
 }
 
 TEST_F(SstpQueue, MarkerFallsBackToSender) {
   EXPECT_EQ(sendScript(QStringLiteral("x"), 1, QStringLiteral("ABC")), kOKLine);
   EXPECT_EQ(DoScriptRequest(request({QStringLiteral("SEND SSTP/1.4"), QStringLiteral("Script: x"), QStringLiteral("Marker: M")})), kOKLine);
-  EXPECT_EQ(PopScriptRequest().Marker, QStringLiteral("ABC"));
-  EXPECT_EQ(PopScriptRequest().Marker, QStringLiteral("◆-M"));
+  EXPECT_EQ(queue.PopScriptRequest().Marker, QStringLiteral("ABC"));
+  EXPECT_EQ(queue.PopScriptRequest().Marker, QStringLiteral("◆-M"));
 }
 
 TEST_F(SstpQueue, RefusingLeavesNoTrace) {
   SetRefuseSstp(true);
   EXPECT_EQ(sendScript(QStringLiteral("x")), kConflict);
-  EXPECT_FALSE(HasPendingScript());
+  EXPECT_FALSE(queue.HasPendingScript());
   EXPECT_TRUE(logged.empty());
   SetRefuseSstp(false);
   EXPECT_EQ(sendScript(QStringLiteral("x")), kOKLine);
 }
 
 TEST_F(SstpQueue, RingWithBufferHoldsThirtyTwo) {
-  SetUseSstpBuffer(true);
+  queue.SetUseSstpBuffer(true);
   for (int i = 1; i <= 32; ++i) ASSERT_EQ(sendScript(QStringLiteral("n%1").arg(i)), kOKLine) << i;
-  EXPECT_EQ(GetQueueCount(), 32);
+  EXPECT_EQ(queue.GetQueueCount(), 32);
   EXPECT_EQ(sendScript(QStringLiteral("n33")), kConflict);
   EXPECT_EQ(logged.size(), 32u);
-  EXPECT_EQ(GetQueueCount(), 32);
-  EXPECT_EQ(PopScriptRequest().Script, QStringLiteral("n1\\e"));
+  EXPECT_EQ(queue.GetQueueCount(), 32);
+  EXPECT_EQ(queue.PopScriptRequest().Script, QStringLiteral("n1\\e"));
   EXPECT_EQ(sendScript(QStringLiteral("n33")), kOKLine);
   EXPECT_EQ(sendScript(QStringLiteral("n34")), kConflict);
-  for (int i = 2; i <= 33; ++i) ASSERT_EQ(PopScriptRequest().Script, QStringLiteral("n%1\\e").arg(i));
-  EXPECT_FALSE(HasPendingScript());
-  EXPECT_EQ(PopScriptRequest(), ScriptRequest{});
+  for (int i = 2; i <= 33; ++i) ASSERT_EQ(queue.PopScriptRequest().Script, QStringLiteral("n%1\\e").arg(i));
+  EXPECT_FALSE(queue.HasPendingScript());
+  EXPECT_EQ(queue.PopScriptRequest(), ScriptRequest{});
 }
 
 TEST_F(SstpQueue, RingWithoutBufferHoldsOne) {
-  SetUseSstpBuffer(false);
+  queue.SetUseSstpBuffer(false);
   EXPECT_EQ(sendScript(QStringLiteral("first")), kOKLine);
   EXPECT_EQ(sendScript(QStringLiteral("second")), kConflict);
-  EXPECT_EQ(PopScriptRequest().Script, QStringLiteral("first\\e"));
+  EXPECT_EQ(queue.PopScriptRequest().Script, QStringLiteral("first\\e"));
   EXPECT_EQ(sendScript(QStringLiteral("third")), kOKLine);
   EXPECT_EQ(logged.size(), 2u);
 }
@@ -130,21 +130,21 @@ TEST_F(SstpQueue, RingWrapsAroundAndCountsBytes) {
   for (int round = 0; round < 80; ++round) {
     ASSERT_EQ(sendScript(QStringLiteral("あ%1").arg(round)), kOKLine);
     ASSERT_EQ(sendScript(QStringLiteral("b")), kOKLine);
-    EXPECT_EQ(GetQueueCount(), 2);
+    EXPECT_EQ(queue.GetQueueCount(), 2);
     const qint64 bytes = 2 + QString::number(round).size() + 2 + 3;
-    EXPECT_EQ(GetQueueBytes(), bytes);
-    ASSERT_EQ(PopScriptRequest().Script, QStringLiteral("あ%1\\e").arg(round));
-    ASSERT_EQ(PopScriptRequest().Script, QStringLiteral("b\\e"));
-    EXPECT_EQ(GetQueueBytes(), 0);
+    EXPECT_EQ(queue.GetQueueBytes(), bytes);
+    ASSERT_EQ(queue.PopScriptRequest().Script, QStringLiteral("あ%1\\e").arg(round));
+    ASSERT_EQ(queue.PopScriptRequest().Script, QStringLiteral("b\\e"));
+    EXPECT_EQ(queue.GetQueueBytes(), 0);
   }
-  EXPECT_EQ(RingHead(), RingTail());
-  EXPECT_EQ(RingHead(), (80 * 2) % kRingSize);
+  EXPECT_EQ(queue.RingHead(), queue.RingTail());
+  EXPECT_EQ(queue.RingHead(), (80 * 2) % kRingSize);
 }
 
 TEST_F(SstpQueue, ScriptBytesCountCodePage932) {
   // ｱ is one byte, é lies outside the page and counts two, 😀 is one character of two.
   ASSERT_EQ(sendScript(QStringLiteral(u"aあｱé😀")), kOKLine);
-  EXPECT_EQ(PopScriptRequest().ScriptBytes, 1 + 2 + 1 + 2 + 2 + 2);
+  EXPECT_EQ(queue.PopScriptRequest().ScriptBytes, 1 + 2 + 1 + 2 + 2 + 2);
 }
 
 TEST_F(SstpQueue, TimeCriticalSlotIsOverwrittenAndPlayedFirst) {
@@ -153,65 +153,65 @@ TEST_F(SstpQueue, TimeCriticalSlotIsOverwrittenAndPlayedFirst) {
   ASSERT_EQ(sendScript(QStringLiteral("urgent one"), 100, QStringLiteral("【確認】1")), kOKLine);
   ASSERT_EQ(sendScript(QStringLiteral("urgent two"), 100, QStringLiteral("【確認】2")), kOKLine);
   EXPECT_EQ(logged.size(), 3u);  // both time-critical requests are logged
-  EXPECT_EQ(GetQueueCount(), 1);  // the slot is not counted
-  EXPECT_EQ(TimeCriticalSlot().Script, QStringLiteral("urgent two\\e"));
-  EXPECT_EQ(PopScriptRequest().Script, QStringLiteral("urgent two\\e"));
-  EXPECT_EQ(PopScriptRequest().Script, QStringLiteral("queued\\e"));
-  EXPECT_FALSE(HasPendingScript());
+  EXPECT_EQ(queue.GetQueueCount(), 1);  // the slot is not counted
+  EXPECT_EQ(queue.TimeCriticalSlot().Script, QStringLiteral("urgent two\\e"));
+  EXPECT_EQ(queue.PopScriptRequest().Script, QStringLiteral("urgent two\\e"));
+  EXPECT_EQ(queue.PopScriptRequest().Script, QStringLiteral("queued\\e"));
+  EXPECT_FALSE(queue.HasPendingScript());
 }
 
 TEST_F(SstpQueue, TimeCriticalGoesInEvenWhenTheRingIsFull) {
   LoadSenderActions(QStringLiteral("Urgent:10000000"));
-  SetUseSstpBuffer(false);
+  queue.SetUseSstpBuffer(false);
   ASSERT_EQ(sendScript(QStringLiteral("waiting")), kOKLine);
   EXPECT_EQ(sendScript(QStringLiteral("now"), 1, QStringLiteral("Urgent")), kOKLine);
-  EXPECT_EQ(PopScriptRequest().Script, QStringLiteral("now\\e"));
+  EXPECT_EQ(queue.PopScriptRequest().Script, QStringLiteral("now\\e"));
 }
 
 TEST_F(SstpQueue, BreakDropsTheRingOnly) {
   ASSERT_EQ(sendScript(QStringLiteral("a")), kOKLine);
   ASSERT_EQ(sendScript(QStringLiteral("b")), kOKLine);
-  PushOwnTalk(QStringLiteral("own"));
-  BreakSstpQueue();
-  EXPECT_EQ(GetQueueCount(), 0);
-  EXPECT_EQ(GetQueueBytes(), 0);
-  EXPECT_TRUE(HasPendingScript());
-  EXPECT_EQ(PopScriptRequest().Script, QStringLiteral("own\\e"));
-  EXPECT_FALSE(HasPendingScript());
+  queue.PushOwnTalk(QStringLiteral("own"));
+  queue.BreakSstpQueue();
+  EXPECT_EQ(queue.GetQueueCount(), 0);
+  EXPECT_EQ(queue.GetQueueBytes(), 0);
+  EXPECT_TRUE(queue.HasPendingScript());
+  EXPECT_EQ(queue.PopScriptRequest().Script, QStringLiteral("own\\e"));
+  EXPECT_FALSE(queue.HasPendingScript());
   ASSERT_EQ(sendScript(QStringLiteral("c")), kOKLine);
-  EXPECT_EQ(PopScriptRequest().Script, QStringLiteral("c\\e"));
+  EXPECT_EQ(queue.PopScriptRequest().Script, QStringLiteral("c\\e"));
 }
 
 TEST_F(SstpQueue, SlotOperations) {
-  PushOwnTalk(QString());
-  EXPECT_FALSE(HasPendingScript());
+  queue.PushOwnTalk(QString());
+  EXPECT_FALSE(queue.HasPendingScript());
 
-  PushOwnTalk(QStringLiteral("\\e\\-\\-"));  // the quit talk is never sanitised
+  queue.PushOwnTalk(QStringLiteral("\\e\\-\\-"));  // the quit talk is never sanitised
   ScriptRequest own;
   own.Target = QStringLiteral("ＰＬたん,うにゅうモドキ");
   own.Script = QStringLiteral("\\e\\-\\-\\e");
   own.GhostNo = 1;
   own.RecvTime = QStringLiteral("2024/03/09-7:05:03");
-  EXPECT_EQ(TimeCriticalSlot(), own);
+  EXPECT_EQ(queue.TimeCriticalSlot(), own);
   EXPECT_TRUE(logged.empty());
 
-  ClearTimeCritical();
-  EXPECT_FALSE(HasPendingScript());
-  EXPECT_EQ(TimeCriticalSlot(), ScriptRequest{});
+  queue.ClearTimeCritical();
+  EXPECT_FALSE(queue.HasPendingScript());
+  EXPECT_EQ(queue.TimeCriticalSlot(), ScriptRequest{});
 
   ScriptRequest replay = own;
   replay.Sender = QStringLiteral("old");
   replay.ClientHWnd = 9;
-  PushReplay(ScriptRequest{});
-  EXPECT_FALSE(HasPendingScript());
-  PushReplay(replay);
-  EXPECT_EQ(PopScriptRequest(), replay);
-  EXPECT_FALSE(HasPendingScript());
+  queue.PushReplay(ScriptRequest{});
+  EXPECT_FALSE(queue.HasPendingScript());
+  queue.PushReplay(replay);
+  EXPECT_EQ(queue.PopScriptRequest(), replay);
+  EXPECT_FALSE(queue.HasPendingScript());
 
   // Refusing does not stop the viewer's own talk.
   SetRefuseSstp(true);
-  PushOwnTalk(QStringLiteral("bye"));
-  EXPECT_TRUE(HasPendingScript());
+  queue.PushOwnTalk(QStringLiteral("bye"));
+  EXPECT_TRUE(queue.HasPendingScript());
 }
 
 TEST_F(SstpQueue, SanitizeScript) {
@@ -236,17 +236,17 @@ TEST_F(SstpQueue, SanitizeScript) {
 
 TEST_F(SstpQueue, OnlyWindowedScriptsAreSanitised) {
   ASSERT_EQ(sendScript(QStringLiteral("\\h\\-quit"), 55), kOKLine);
-  EXPECT_EQ(PopScriptRequest().Script, QStringLiteral("\\h\\\\-quit\\e"));
+  EXPECT_EQ(queue.PopScriptRequest().Script, QStringLiteral("\\h\\\\-quit\\e"));
   // Without a window the request comes from inside the viewer (and is cleaned there).
   ASSERT_EQ(DoScriptRequest(request({QStringLiteral("SEND SSTP/1.4"), QStringLiteral("Script: \\h\\-quit")})), kOKLine);
-  EXPECT_EQ(PopScriptRequest().Script, QStringLiteral("\\h\\-quit\\e"));
+  EXPECT_EQ(queue.PopScriptRequest().Script, QStringLiteral("\\h\\-quit\\e"));
 }
 
 TEST_F(SstpQueue, SendLocalScript) {
   loadSampleGhosts();
   SendLocalScript(QStringLiteral("  line one\r\nline \\- two  "), QStringLiteral(" クリップボード\r\n "), QStringLiteral(" もち子 "));
   ASSERT_EQ(logged.size(), 1u);
-  const ScriptRequest r = PopScriptRequest();
+  const ScriptRequest r = queue.PopScriptRequest();
   EXPECT_EQ(r.Script, QStringLiteral("line one\\nline \\\\- two\\e"));
   EXPECT_EQ(r.Sender, QStringLiteral("クリップボード"));
   EXPECT_EQ(r.Target, QStringLiteral("もち子,だいふく"));
@@ -255,14 +255,14 @@ TEST_F(SstpQueue, SendLocalScript) {
   EXPECT_TRUE(r.FlashOK);
 
   SendLocalScript(QStringLiteral("   "), QStringLiteral("x"), QString());
-  EXPECT_FALSE(HasPendingScript());
+  EXPECT_FALSE(queue.HasPendingScript());
   // A lone line break is a "\n" tag, and so no empty script.
   SendLocalScript(QStringLiteral(" \r\n "), QStringLiteral("x"), QString());
-  EXPECT_EQ(PopScriptRequest().Script, QStringLiteral("\\n\\e"));
+  EXPECT_EQ(queue.PopScriptRequest().Script, QStringLiteral("\\n\\e"));
 
   // A line break cannot be smuggled into the request as a header of its own.
   SendLocalScript(QStringLiteral("x"), QStringLiteral("a\r\r\n\nIfGhost: 霧島キリ"), QStringLiteral("もち子"));
-  const ScriptRequest s = PopScriptRequest();
+  const ScriptRequest s = queue.PopScriptRequest();
   EXPECT_EQ(s.Target, QStringLiteral("もち子,だいふく"));
   EXPECT_EQ(s.Sender, QStringLiteral("aIfGhost: 霧島キリ"));
 }
@@ -310,15 +310,15 @@ TEST_F(SstpQueue, SenderActionsMarkTheRecord) {
       {QStringLiteral("Nobody"), false, QStringLiteral("もち子,だいふく"), false, false, false, false, false},
   };
   for (const Case& c : cases) {
-    ClearTimeCritical();
-    BreakSstpQueue();
+    queue.ClearTimeCritical();
+    queue.BreakSstpQueue();
     ASSERT_EQ(DoScriptRequest(request({QStringLiteral("SEND SSTP/1.4"), QStringLiteral("Sender: ") + c.sender,
                                        QStringLiteral("IfGhost: もち子"), QStringLiteral("Script: x"), QStringLiteral("HWnd: 5")})),
               QStringLiteral("SSTP/1.4 200 OK\r\n"));
     SCOPED_TRACE(c.sender.toStdString());
-    EXPECT_EQ(TimeCriticalSlot().Script.isEmpty(), !c.timeCritical);
-    EXPECT_EQ(GetQueueCount(), c.timeCritical ? 0 : 1);
-    const ScriptRequest r = PopScriptRequest();
+    EXPECT_EQ(queue.TimeCriticalSlot().Script.isEmpty(), !c.timeCritical);
+    EXPECT_EQ(queue.GetQueueCount(), c.timeCritical ? 0 : 1);
+    const ScriptRequest r = queue.PopScriptRequest();
     EXPECT_EQ(r.Target, c.target);
     EXPECT_EQ(r.GhostNo, c.target == QLatin1String("*,*") ? 2 : 3);
     EXPECT_EQ(r.KeepSurface, c.keep);
@@ -333,11 +333,11 @@ TEST_F(SstpQueue, SenderActionsMarkTheRecord) {
 TEST_F(SstpQueue, EmptyNameMatchesEverySenderButAnEmptyOne) {
   LoadSenderActions(QStringLiteral("   :10000"));
   ASSERT_EQ(sendScript(QStringLiteral("x"), 5, QStringLiteral("anyone")), kOKLine);
-  EXPECT_EQ(TimeCriticalSlot().Sender, QStringLiteral("anyone"));
-  ClearTimeCritical();
+  EXPECT_EQ(queue.TimeCriticalSlot().Sender, QStringLiteral("anyone"));
+  queue.ClearTimeCritical();
   ASSERT_EQ(sendScript(QStringLiteral("y"), 5, QString()), kOKLine);
-  EXPECT_TRUE(TimeCriticalSlot().Script.isEmpty());
-  EXPECT_EQ(GetQueueCount(), 1);
+  EXPECT_TRUE(queue.TimeCriticalSlot().Script.isEmpty());
+  EXPECT_EQ(queue.GetQueueCount(), 1);
 }
 
 TEST_F(SstpQueue, TargetBinding) {
@@ -375,7 +375,7 @@ TEST_F(SstpQueue, TargetBinding) {
     QStringList lines = {QStringLiteral("SEND SSTP/1.4"), QStringLiteral("Script: x"), QStringLiteral("HWnd: 5")};
     lines += c.headers;
     ASSERT_EQ(DoScriptRequest(lines.join(QStringLiteral("\r\n"))), kOKLine);
-    const ScriptRequest r = PopScriptRequest();
+    const ScriptRequest r = queue.PopScriptRequest();
     SCOPED_TRACE(c.headers.join(QStringLiteral(" | ")).toStdString() + " main " + c.mainGhost.toStdString());
     EXPECT_EQ(r.Target, c.target);
     EXPECT_EQ(r.GhostNo, c.ghostNo);
@@ -387,7 +387,7 @@ TEST_F(SstpQueue, WildcardWithoutCompatibleGhostsDrawsTheBuiltInOne) {
   // Only the built-in ghost is in the table.
   random = 0.99;
   ASSERT_EQ(DoScriptRequest(request({QStringLiteral("SEND SSTP/1.4"), QStringLiteral("IfGhost: *"), QStringLiteral("Script: x")})), kOKLine);
-  EXPECT_EQ(PopScriptRequest().GhostNo, 1);
+  EXPECT_EQ(queue.PopScriptRequest().GhostNo, 1);
 }
 
 TEST_F(SstpQueue, QuietLockHoldsOthersBackForSixteenSeconds) {
@@ -417,8 +417,8 @@ TEST_F(SstpQueue, QuietLockHoldsOthersBackForSixteenSeconds) {
     clock.tick = c.startTick + c.after;
     EXPECT_EQ(sendScript(QStringLiteral("b"), 2002), c.accepted ? kOKLine : kRefuse);
     EXPECT_EQ(QuietSince() == 0, c.accepted);
-    EXPECT_EQ(GetQueueCount(), c.accepted ? 3 : 2);
-    BreakSstpQueue();
+    EXPECT_EQ(queue.GetQueueCount(), c.accepted ? 3 : 2);
+    queue.BreakSstpQueue();
     DoExecuteRequest(request({QStringLiteral("EXECUTE SSTP/1.3"), QStringLiteral("Command: Restore"), QStringLiteral("HWnd: 3")}));
   }
   EXPECT_EQ(logged.size(), 2u * 7 + 3);

@@ -7,10 +7,12 @@
 #include <QString>
 #include <vector>
 
-#include "pelorin/state/play_state.h"
-#include "pelorin/state/settings.h"
-#include "pelorin/sstp/charset.h"
+#include <QObject>
+
 #include "pelorin/sstp/mdl_sstp.h"
+#include "pelorin/state/play_state.h"
+#include "pelorin/state/script_queue.h"
+#include "pelorin/state/settings.h"
 #include "pelorin/sstp/sstp_window.h"
 #include "platform/clock.h"
 #include "platform/window_endpoint.h"
@@ -42,11 +44,10 @@ class SstpFixture : public ::testing::Test {
     clock.tick = 500000;
     clock.time = QDateTime(QDate(2024, 3, 9), QTime(7, 5, 3));
     platform::setClock(&clock);
-    mdlSSTP::SetLogSink([this](const mdlSSTP::ScriptRequest& r) { logged.push_back(r); });
+    QObject::connect(&queue, &mdlSSTP::ScriptQueue::queued, &context, [this](const mdlSSTP::ScriptRequest& r) { logged.push_back(r); });
   }
   void TearDown() override {
     mdlSSTP::ResetSstpState();
-    mdlStrConv2Unicode::SetFailureTalk(nullptr);
     mdlGhost::SetRandomSource(nullptr);
     mdlGhostList::SetErrorBox(nullptr);
     mdlGhost::ResetGhostTable();
@@ -66,8 +67,12 @@ class SstpFixture : public ::testing::Test {
     ASSERT_FALSE(mdlGhost::GetGhost(4).Enabled);
   }
 
+  mdlSSTP::ScriptQueue& queue = mdlSSTP::scriptQueue();
+  // Receives the queue's announcements for as long as the test runs.
+  QObject context;
   platform::ManualClock clock;
   double random = 0.0;
+  // Every request the queue accepted, in order.
   std::vector<mdlSSTP::ScriptRequest> logged;
   std::vector<QString> boxes;
 };
