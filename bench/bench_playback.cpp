@@ -46,7 +46,7 @@ void BM_PlayTickFullWidthChar(benchmark::State& state) {
     QCoreApplication::processEvents();
     window.ShowView(true);
     const QString script = QString(4000, QChar(u'あ'));
-    auto& st = mdlPlayback::State();
+    auto& st = window.Engine().State();
     st.CurrentScript = script;
     st.ScriptPos = 0;
     mdlPlayState::SetPlayState(mdlPlayState::kRun);
@@ -54,7 +54,7 @@ void BM_PlayTickFullWidthChar(benchmark::State& state) {
     for (auto _ : state) {
       if (st.ScriptPos > 3900) st.ScriptPos = 0;
       st.TickBudget = 0;
-      mdlPlayback::PlayTick();
+      window.Engine().PlayTick();
       ++chars;
     }
     state.SetItemsProcessed(chars);
@@ -70,7 +70,8 @@ BENCHMARK(BM_PlayTickFullWidthChar)->Arg(0)->Arg(1)->ArgName("ShowAsChar")->Unit
 const QString kDriftScript = QString(200, QChar(u'あ'));
 
 // Plays the script in a fresh window and returns the milliseconds from its first character to
-// its end; `step` moves time on by 5 ms (a manual clock) or waits for the real timers.
+// its end; `step` moves time on by 5 ms (a manual clock) or waits for the real timers, given the
+// window's engine.
 template <typename Step>
 qint64 playOnce(const std::function<qint64()>& now, Step step) {
   frmMain window;
@@ -84,7 +85,7 @@ qint64 playOnce(const std::function<qint64()>& now, Step step) {
   const qint64 begin = now();
   qint64 firstChar = -1;
   while (mdlPlayState::PlayState() != mdlPlayState::kWait && now() - begin < 60000) {
-    step();
+    step(window.Engine());
     if (firstChar < 0 && mdlBalloon::State(0).column > 0) firstChar = now();
   }
   const qint64 took = now() - firstChar;
@@ -102,10 +103,10 @@ void BM_PlaybackDrift(benchmark::State& state) {
   platform::ManualClock manual;
   platform::setClock(&manual);
   int ticks = 0;
-  const qint64 nominal = playOnce([&] { return static_cast<qint64>(manual.tick); }, [&] {
+  const qint64 nominal = playOnce([&] { return static_cast<qint64>(manual.tick); }, [&](mdlPlayback::PlaybackEngine& engine) {
     manual.advance(5);
-    mdlPlayback::TalkTimerTick();
-    if (++ticks % 8 == 0) mdlPlayback::MainTick();
+    engine.TalkTimerTick();
+    if (++ticks % 8 == 0) engine.MainTick();
   });
   platform::setClock(nullptr);
   double worst = 0;
@@ -113,7 +114,7 @@ void BM_PlaybackDrift(benchmark::State& state) {
     QElapsedTimer clock;
     clock.start();
     const qint64 took = playOnce([&] { return clock.elapsed(); },
-                                 [] { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5); });
+                                 [](mdlPlayback::PlaybackEngine&) { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5); });
     worst = std::max(worst, std::abs(static_cast<double>(took - nominal)) / static_cast<double>(nominal) * 100.0);
     state.SetIterationTime(static_cast<double>(took) / 1000.0);
   }

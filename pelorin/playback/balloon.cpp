@@ -10,6 +10,7 @@
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <utility>
 
 #include "pelorin/state/settings.h"
 #include "platform/clock.h"
@@ -55,8 +56,7 @@ struct Module {
   mdlFont::FontRecord font;
   bool quickMode = false;
   bool fastForward = false;
-  std::function<void(int)> delayPlayback;
-  std::function<void()> resetBlink;
+  Pacing pacing;
   FontSlot fonts[2][2];  // [wide][bold]
 };
 
@@ -312,10 +312,7 @@ void SetGrid(int side, int16_t cols, int16_t halfLines) {
 void SetQuickMode(bool on) { mod().quickMode = on; }
 void SetFastForward(bool on) { mod().fastForward = on; }
 
-void SetPlaybackHooks(std::function<void(int ms)> delayPlayback, std::function<void()> resetBlink) {
-  mod().delayPlayback = std::move(delayPlayback);
-  mod().resetBlink = std::move(resetBlink);
-}
+Pacing TakePacing() { return std::exchange(mod().pacing, Pacing{}); }
 
 int BalloonWriter(int side, const QString& text) {
   if (!validSide(side) || text.isEmpty()) return 0;
@@ -383,7 +380,7 @@ int BalloonWriter(int side, const QString& text) {
       }
       if (st.line > lastLine) st.line = add16(0, lastLine);
       drawText(side, ch, -1, -1, o);
-      if (m.resetBlink) m.resetBlink();
+      ++m.pacing.CharactersDrawn;
       setCursor(side, true, o);
       flush(s);
       if (!isBlank(ch)) cost += w;
@@ -424,7 +421,7 @@ void ScrollBalloon(int side) {
   }
   if (!m.quickMode) {
     platform::clock().pause(50);
-    if (m.delayPlayback) m.delayPlayback(50);
+    m.pacing.ScrollDelayMs += 50;
   }
 }
 

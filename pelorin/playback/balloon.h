@@ -8,7 +8,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <functional>
 
 #include "pelorin/state/font_choice.h"
 #include "shared/picture_box.h"
@@ -50,9 +49,13 @@ void SetGrid(int side, int16_t cols, int16_t halfLines);
 void SetQuickMode(bool on);
 void SetFastForward(bool on);
 
-// What the writer needs from the playback loop: moving the pacing clock on after a scroll, and
-// restarting the cursor blink phase when a character is written.
-void SetPlaybackHooks(std::function<void(int ms)> delayPlayback, std::function<void()> resetBlink);
+// What writing asked of the playback since it was last taken: the pacing clock moved on by the
+// scrolls, and the cursor blink started again by the characters drawn.
+struct Pacing {
+  int ScrollDelayMs = 0;
+  int CharactersDrawn = 0;
+};
+Pacing TakePacing();
 
 // Writes a control text or ordinary characters; returns the character cost for the pacing.
 int BalloonWriter(int side, const QString& text);
@@ -74,7 +77,7 @@ QPoint CellOrigin(int column, int halfLine);
 // The narrow font for byteWidth 1, the wide font otherwise, as the current font record gives them.
 QFont BalloonFont(int byteWidth, bool bold);
 
-// Pictures detached, state, font, modes and hooks back to their defaults.
+// Pictures detached, state, font, modes and pacing back to their defaults.
 void ResetBalloons();
 
 }  // namespace mdlBalloon

@@ -8,8 +8,9 @@
 #include "pelorin/ghosts/fmo_publisher.h"
 #include "pelorin/ghosts/ghost_registry.h"
 #include "pelorin/playback/balloon.h"
-#include "pelorin/state/play_state.h"
 #include "pelorin/playback/surface.h"
+#include "pelorin/sstp/mdl_sstp.h"
+#include "pelorin/state/play_state.h"
 #include "pelorin/state/settings.h"
 #include "pelorin/talk/biorhythm.h"
 #include "platform/clock.h"
@@ -21,8 +22,6 @@
 namespace mdlPlayback {
 namespace {
 
-PlaybackRecord g_state;
-
 // A window that shows nothing, so that the engine runs before (and without) one.
 class NoWindow final : public PlaybackWindow {
  public:
@@ -30,10 +29,6 @@ class NoWindow final : public PlaybackWindow {
   void ShowView(bool shown) override { hidden = !shown; }
   bool hidden = true;
 };
-NoWindow g_noWindow;
-PlaybackWindow* g_window = &g_noWindow;
-
-PlaybackWindow& win() { return *g_window; }
 
 // Halves to the nearest integer, ties to the even neighbour.
 int32_t halveToEven(int32_t v) {
@@ -42,40 +37,9 @@ int32_t halveToEven(int32_t v) {
   return (q % 2 == 0) ? q : q + (v > 0 ? 1 : -1);
 }
 
-bool actsOnSakura() { return g_state.SyncMode || g_state.Scope == 0; }
-bool actsOnUnyu() { return g_state.SyncMode || g_state.Scope == 1; }
-
-void refreshBalloons() {
-  mdlBalloon::RefreshBalloon(0);
-  mdlBalloon::RefreshBalloon(1);
-}
-
-void setTextColour(int side) {
-  const bool on = mdlBalloon::State(side).ColorFlag;
-  mdlBalloon::SetTextColor(side, on ? win().HighlightColor() : win().SideTextColor(side));
-}
-
-void syncBalloonModes() {
-  mdlBalloon::SetQuickMode(g_state.QuickMode);
-  mdlBalloon::SetFastForward(g_state.FastForward);
-}
-
-void setTalkTimer(bool on) {
-  g_state.TalkTimerOn = on;
-  win().SetTalkTimer(on);
-}
-
-void advanceBlink() {
-  g_state.BlinkCounter = static_cast<int16_t>((g_state.BlinkCounter + 1) % 5);
-  mdlBalloon::SetCursor(g_state.Scope, g_state.BlinkCounter <= 2);
-}
-
-
-QString headerFor(const QString& ghostText) {
-  if (g_state.MarkerText.isEmpty()) return QStringLiteral(" Pelorin ");
-  QString g = ghostText;
-  g.replace(QLatin1Char(','), QStringLiteral(" & "));
-  return QStringLiteral(" ") + g + QStringLiteral(" - ") + g_state.MarkerText + QStringLiteral(" ");
+void setSurface(int side, int n) {
+  mdlSurface::State().Surface[side] = static_cast<int16_t>(n);
+  mdlSurface::ShowSurface(side);
 }
 
 void showSurfaces() {
@@ -92,17 +56,52 @@ QString highlighted(const QString& s) { return QStringLiteral("\\C") + s + QStri
 
 }  // namespace
 
-PlaybackRecord& State() { return g_state; }
+PlaybackEngine::PlaybackEngine(PlaybackWindow* window, QObject* parent)
+    : QObject(parent), noWindow_(window ? nullptr : std::make_unique<NoWindow>()), window_(window ? window : noWindow_.get()) {}
 
-void SetWindow(PlaybackWindow* window) { g_window = window ? window : &g_noWindow; }
+PlaybackEngine::~PlaybackEngine() = default;
 
-void ResetPlayback() {
-  g_state = PlaybackRecord();
-  g_noWindow.hidden = true;
-  mdlPlayState::SetPlayState(mdlPlayState::kStart);
-  mdlPlayState::SetTimeCritical(false);
-  mdlPlayState::SetBoostThisScript(false);
-  mdlPlayState::SetQuietMode(false);
+bool PlaybackEngine::actsOnSakura() const { return st_.SyncMode || st_.Scope == 0; }
+bool PlaybackEngine::actsOnUnyu() const { return st_.SyncMode || st_.Scope == 1; }
+
+int PlaybackEngine::write(int side, const QString& text) {
+  const int cost = mdlBalloon::BalloonWriter(side, text);
+  const mdlBalloon::Pacing p = mdlBalloon::TakePacing();
+  DelayPlayback(p.ScrollDelayMs);
+  if (p.CharactersDrawn > 0) st_.BlinkCounter = 0;
+  return cost;
+}
+
+void PlaybackEngine::refreshBalloons() {
+  mdlBalloon::RefreshBalloon(0);
+  mdlBalloon::RefreshBalloon(1);
+}
+
+void PlaybackEngine::setTextColour(int side) {
+  const bool on = mdlBalloon::State(side).ColorFlag;
+  mdlBalloon::SetTextColor(side, on ? window_->HighlightColor() : window_->SideTextColor(side));
+}
+
+void PlaybackEngine::syncBalloonModes() {
+  mdlBalloon::SetQuickMode(st_.QuickMode);
+  mdlBalloon::SetFastForward(st_.FastForward);
+}
+
+void PlaybackEngine::setTalkTimer(bool on) {
+  st_.TalkTimerOn = on;
+  Q_EMIT talkTimerChanged(on);
+}
+
+void PlaybackEngine::advanceBlink() {
+  st_.BlinkCounter = static_cast<int16_t>((st_.BlinkCounter + 1) % 5);
+  mdlBalloon::SetCursor(st_.Scope, st_.BlinkCounter <= 2);
+}
+
+QString PlaybackEngine::headerFor(const QString& ghostText) const {
+  if (st_.MarkerText.isEmpty()) return QStringLiteral(" Pelorin ");
+  QString g = ghostText;
+  g.replace(QLatin1Char(','), QStringLiteral(" & "));
+  return QStringLiteral(" ") + g + QStringLiteral(" - ") + st_.MarkerText + QStringLiteral(" ");
 }
 
 // --- pace ------------------------------------------------------------------------------------
@@ -124,46 +123,46 @@ int32_t AfterWaitFor(int id) {
   return (id >= 0 && id <= 5) ? kWaits[id] : 2000;
 }
 
-void ApplyPace(int msgSpeedId, int waitAfterSstpId) {
+void PlaybackEngine::ApplyPace(int msgSpeedId, int waitAfterSstpId) {
   const Pace p = PaceFor(msgSpeedId);
-  g_state.WaitUnitMs = p.WaitUnitMs;
-  g_state.CharsPerStep = p.CharsPerStep;
-  g_state.AfterWaitMs = AfterWaitFor(waitAfterSstpId);
+  st_.WaitUnitMs = p.WaitUnitMs;
+  st_.CharsPerStep = p.CharsPerStep;
+  st_.AfterWaitMs = AfterWaitFor(waitAfterSstpId);
   mdlPlayState::SetMsgSpeedIndex(static_cast<int16_t>(msgSpeedId >= 0 && msgSpeedId <= 5 ? msgSpeedId : 2));
 }
 
 // The tick counter wraps after 49.7 days; comparing by difference keeps the pace across it.
-void DelayPlayback(int32_t ms) {
-  if (ms > 0) g_state.NextDue += static_cast<uint32_t>(ms);
+void PlaybackEngine::DelayPlayback(int32_t ms) {
+  if (ms > 0) st_.NextDue += static_cast<uint32_t>(ms);
 }
 
-void ResetPlayClock() { g_state.NextDue = platform::clock().tickMs(); }
+void PlaybackEngine::ResetPlayClock() { st_.NextDue = platform::clock().tickMs(); }
 
-void LimitPlayLag(int32_t ms) {
+void PlaybackEngine::LimitPlayLag(int32_t ms) {
   const uint32_t now = platform::clock().tickMs();
-  if (static_cast<int32_t>(now - static_cast<uint32_t>(ms) - g_state.NextDue) > 0) g_state.NextDue = now;
+  if (static_cast<int32_t>(now - static_cast<uint32_t>(ms) - st_.NextDue) > 0) st_.NextDue = now;
 }
 
-bool PlayDue() { return static_cast<int32_t>(platform::clock().tickMs() - g_state.NextDue) > 0; }
+bool PlaybackEngine::PlayDue() const { return static_cast<int32_t>(platform::clock().tickMs() - st_.NextDue) > 0; }
 
 // --- the main tick ---------------------------------------------------------------------------
 
-void UpdateQueueDisplay() {
+void PlaybackEngine::UpdateQueueDisplay() {
   const mdlSettings::SettingsRecord s = mdlSettings::GetSettings();
-  const int n = mdlSSTP::scriptQueue().GetQueueCount();
-  auto& st = g_state;
+  const int n = queue_.GetQueueCount();
+  auto& st = st_;
   if (s.UseSSTPBuffer) {
     auto footer = [&] {
       const QString bytes = (QStringLiteral("     ") + QString::number(st.QueueBytesShown)).right(5);
-      win().SetFooter(QString::number(n) + QStringLiteral(" Items -") + bytes + QStringLiteral(" Byte"));
+      Q_EMIT footerChanged(QString::number(n) + QStringLiteral(" Items -") + bytes + QStringLiteral(" Byte"));
     };
     if (s.ShowLeftByte) {
       if (n != st.QueueCountShown) {
         st.QueueCountShown = n;
-        st.QueueBytesTarget = mdlSSTP::scriptQueue().GetQueueBytes();
+        st.QueueBytesTarget = queue_.GetQueueBytes();
         if (st.QueueBytesTarget < st.QueueBytesShown) st.QueueBytesShown = st.QueueBytesTarget;
         footer();
-        if (mdlPlayState::QuietMode()) win().SetQuietCaption(n);
+        Q_EMIT queueCountChanged(n);
       }
       if (st.QueueBytesShown != st.QueueBytesTarget) {
         const qint64 diff = st.QueueBytesTarget - st.QueueBytesShown;
@@ -176,27 +175,27 @@ void UpdateQueueDisplay() {
       }
     } else if (n != st.QueueCountShown) {
       st.QueueCountShown = n;
-      win().SetFooter(QString::number(n) + QStringLiteral(" Items"));
-      if (mdlPlayState::QuietMode()) win().SetQuietCaption(n);
+      Q_EMIT footerChanged(QString::number(n) + QStringLiteral(" Items"));
+      Q_EMIT queueCountChanged(n);
     }
     if (s.UseOverBoost && n >= s.OverBoostIn && n >= s.OverBoostOut && !st.BoostActive) {
       st.BoostActive = true;
       if (s.OverBoostIn > 7)
-        mdlSSTP::scriptQueue().PushOwnTalk(QStringLiteral(u"\\t\\h\\s[7]\\u\\s[11]\\_s\\_q\\w8\\C\\Bオーバーブースト\\C開始ッ！\\w4\\_q"));
+        queue_.PushOwnTalk(QStringLiteral(u"\\t\\h\\s[7]\\u\\s[11]\\_s\\_q\\w8\\C\\Bオーバーブースト\\C開始ッ！\\w4\\_q"));
     }
     if (n < s.OverBoostOut && st.BoostActive) {
       st.BoostActive = false;
       if (s.OverBoostIn > 7)
-        mdlSSTP::scriptQueue().PushOwnTalk(QStringLiteral(u"\\t\\h\\s[6]\\Cオーバーブーストモード\\C解除。\\w6\\uよー\\w2そろー。"));
+        queue_.PushOwnTalk(QStringLiteral(u"\\t\\h\\s[6]\\Cオーバーブーストモード\\C解除。\\w6\\uよー\\w2そろー。"));
     }
   } else if (n != st.QueueCountShown) {
     st.QueueCountShown = n;
-    if (mdlPlayState::QuietMode()) win().SetQuietCaption(n);
+    Q_EMIT queueCountChanged(n);
   }
 }
 
-void MainTick() {
-  auto& st = g_state;
+void PlaybackEngine::MainTick() {
+  auto& st = st_;
   UpdateQueueDisplay();
   if (st.DragPause) return;
   const mdlSettings::SettingsRecord s = mdlSettings::GetSettings();
@@ -219,24 +218,24 @@ void MainTick() {
       if (quiet && !st.ReadNextRequested) break;
       if (st.ReadNextRequested) {
         st.ReadNextRequested = false;
-        win().ReadNextTaken();
+        Q_EMIT readNextTaken();
       }
-      if (mdlSSTP::scriptQueue().HasPendingScript()) {
-        win().BringToTop();
+      if (queue_.HasPendingScript()) {
+        window_->BringToTop();
         mdlPlayState::SetPlayState(mdlPlayState::kOpen);
-      } else if (win().ActiveDesignOn()) {
-        win().SwitchActiveDesign(false);
+      } else if (window_->ActiveDesignOn()) {
+        window_->SwitchActiveDesign(false);
       }
       break;
     case mdlPlayState::kOpen:
-      if (mdlSSTP::scriptQueue().HasPendingScript()) {
-        StartScript(mdlSSTP::scriptQueue().PopScriptRequest());
+      if (queue_.HasPendingScript()) {
+        StartScript(queue_.PopScriptRequest());
       } else {
         mdlPlayState::SetPlayState(mdlPlayState::kReady);
       }
       break;
     case mdlPlayState::kRun:
-      if (mdlSSTP::scriptQueue().HasPendingScript() && !quiet && !mdlPlayState::TimeCritical()) {
+      if (queue_.HasPendingScript() && !quiet && !mdlPlayState::TimeCritical()) {
         EndScript();
         mdlPlayState::SetPlayState(mdlPlayState::kOpen);
         break;
@@ -248,7 +247,7 @@ void MainTick() {
       if (st.AfterWaitLeft > 1000) advanceBlink();
       if (st.AfterWaitLeft < 0) st.AfterWaitLeft = 0;
       if (st.AfterWaitLeft > 0) {
-        if (!mdlPlayState::TimeCritical() && !quiet && mdlSSTP::scriptQueue().HasPendingScript())
+        if (!mdlPlayState::TimeCritical() && !quiet && queue_.HasPendingScript())
           mdlPlayState::SetPlayState(mdlPlayState::kOpen);
         break;
       }
@@ -257,16 +256,16 @@ void MainTick() {
       mdlPlayState::SetTimeCritical(false);
       mdlSSTP::SetRefuseSstp(false);
       int16_t next = mdlPlayState::kClose;
-      if (!quiet && (win().FullWindowMode() || mdlPlayState::BoostThisScript()) && mdlSSTP::scriptQueue().HasPendingScript())
+      if (!quiet && (window_->FullWindowMode() || mdlPlayState::BoostThisScript()) && queue_.HasPendingScript())
         next = mdlPlayState::kOpen;
       mdlPlayState::SetPlayState(next);
       break;
     }
     case mdlPlayState::kClose:
-      if (win().HideAfterScript()) {
-        win().HideWindow(s.AnimeOnHide);
+      if (window_->HideAfterScript()) {
+        window_->HideWindow(s.AnimeOnHide);
       } else if (s.HideViewOnUnhide) {
-        win().ShowView(false);
+        window_->ShowView(false);
       } else {
         mdlBalloon::DrawEndMark(0);
       }
@@ -275,28 +274,29 @@ void MainTick() {
     default:
       break;
   }
-  win().ClockCheck();
+  Q_EMIT mainTickDone();
   st.MainTickRunning = false;
 }
 
 // --- the pacing tick -------------------------------------------------------------------------
 
-void TalkTimerTick() {
-  auto& st = g_state;
+void PlaybackEngine::TalkTimerTick() {
+  auto& st = st_;
   if (st.DragPause || mdlPlayState::PlayState() != mdlPlayState::kRun || st.PlayTickRunning || !PlayDue()) return;
   PlayTick();
 }
 
-void PlayTick() {
-  auto& st = g_state;
+void PlaybackEngine::PlayTick() {
+  auto& st = st_;
   if (st.PlayTickRunning) return;
   if (st.CurrentScript.isEmpty()) return;
   st.PlayTickRunning = true;
   struct Guard {
-    ~Guard() { g_state.PlayTickRunning = false; }
-  } guard;
-  if (win().ViewHidden()) {
-    win().ShowView(true);
+    bool& flag;
+    ~Guard() { flag = false; }
+  } guard{st.PlayTickRunning};
+  if (window_->ViewHidden()) {
+    window_->ShowView(true);
     LimitPlayLag(50);
     DelayPlayback(50);
     st.TickBudget = 0;
@@ -323,10 +323,10 @@ void PlayTick() {
       syncBalloonModes();
       int cost = 0;
       if (st.SyncMode) {
-        cost = mdlBalloon::BalloonWriter(0, r.output);
-        mdlBalloon::BalloonWriter(1, r.output);
+        cost = write(0, r.output);
+        write(1, r.output);
       } else {
-        cost = mdlBalloon::BalloonWriter(st.Scope, r.output);
+        cost = write(st.Scope, r.output);
       }
       st.TickBudget -= cost;
     }
@@ -334,20 +334,20 @@ void PlayTick() {
   }
 }
 
-void EndScript() {
-  auto& st = g_state;
+void PlaybackEngine::EndScript() {
+  auto& st = st_;
   st.ScriptPos = 0;
   st.CurrentScript.clear();
-  win().SetDefaultPointers();
+  window_->SetDefaultPointers();
   setTalkTimer(false);
   mdlPlayState::SetPlayState(mdlPlayState::kWait);
 }
 
-void SstpBreak() {
-  auto& st = g_state;
+void PlaybackEngine::SstpBreak() {
+  auto& st = st_;
   refreshBalloons();
-  mdlBalloon::BalloonWriter(0, QStringLiteral("\\c"));
-  mdlBalloon::BalloonWriter(1, QStringLiteral("\\c"));
+  write(0, QStringLiteral("\\c"));
+  write(1, QStringLiteral("\\c"));
   mdlSurface::State().Surface[0] = 6;
   mdlSurface::State().Surface[1] = 10;
   st.Scope = 0;
@@ -359,41 +359,34 @@ void SstpBreak() {
   mdlBalloon::SetBold(0, false);
   st.AfterWaitLeft = 500;
   EndScript();
-  if (mdlSettings::GetSettings().BreakAndQuiet && !mdlPlayState::QuietMode()) win().QuietRequested();
+  if (mdlSettings::GetSettings().BreakAndQuiet && !mdlPlayState::QuietMode()) Q_EMIT quietRequested();
 }
 
-void BalloonDoubleClick() {
+void PlaybackEngine::BalloonDoubleClick() {
   if (mdlPlayState::PlayState() == mdlPlayState::kRun)
-    g_state.AbortRequest = true;
+    st_.AbortRequest = true;
   else
-    g_state.AfterWaitLeft = 0;
+    st_.AfterWaitLeft = 0;
 }
 
-void SetFastForward(bool on) {
-  g_state.FastForward = on;
+void PlaybackEngine::SetFastForward(bool on) {
+  st_.FastForward = on;
   syncBalloonModes();
 }
 
 // --- the tag interpreter ---------------------------------------------------------------------
 
-namespace {
-
-void setSurface(int side, int n) {
-  mdlSurface::State().Surface[side] = static_cast<int16_t>(n);
-  mdlSurface::ShowSurface(side);
-}
-
-TokenResult endTickWith(int32_t wait) {
+TokenResult PlaybackEngine::endTickWith(int32_t wait) {
   DelayPlayback(wait);
-  g_state.TickBudget = 0;
+  st_.TickBudget = 0;
   return {QString(), true};
 }
 
-TokenResult ghostChange(QString arg) {
-  auto& st = g_state;
+TokenResult PlaybackEngine::ghostChange(QString arg) {
+  auto& st = st_;
   auto& sf = mdlSurface::State();
-  win().ShowView(false);
-  win().RepaintWindow();
+  window_->ShowView(false);
+  window_->RepaintWindow();
   DelayPlayback(250);
   if (arg.isEmpty()) {
     sf.CurrentGhost = st.RequestGhost;
@@ -406,21 +399,19 @@ TokenResult ghostChange(QString arg) {
     if (sf.CurrentGhost == 0 && !main.isEmpty())
       sf.CurrentGhost = static_cast<int16_t>(mdlGhostRegistry::FindGhostById(main));
   }
-  win().SetHeader(headerFor(arg), QString());
+  Q_EMIT headerChanged(headerFor(arg), QString());
   sf.SurfaceSlot = sheetSlotFor(sf.CurrentGhost);
   sf.Surface[0] = 0;
   sf.Surface[1] = 10;
-  mdlBalloon::BalloonWriter(0, QStringLiteral("\\c"));
-  mdlBalloon::BalloonWriter(1, QStringLiteral("\\c"));
+  write(0, QStringLiteral("\\c"));
+  write(1, QStringLiteral("\\c"));
   showSurfaces();
   st.TickBudget = 0;
   return {QString(), true};
 }
 
-}  // namespace
-
-TokenResult ApplyToken(const QString& tagIn, const QString& argument) {
-  auto& st = g_state;
+TokenResult PlaybackEngine::ApplyToken(const QString& tagIn, const QString& argument) {
+  auto& st = st_;
   QString tag = tagIn;
   if (tag == QLatin1String("\\p")) {
     if (argument == QLatin1String("0"))
@@ -435,23 +426,23 @@ TokenResult ApplyToken(const QString& tagIn, const QString& argument) {
 
   if (tag == QLatin1String("\\e")) {
     if (st.SyncMode) {
-      mdlBalloon::BalloonWriter(0, QStringLiteral("\\on"));
-      mdlBalloon::BalloonWriter(1, QStringLiteral("\\on"));
+      write(0, QStringLiteral("\\on"));
+      write(1, QStringLiteral("\\on"));
     } else {
-      mdlBalloon::BalloonWriter(st.Scope, QStringLiteral("\\on"));
+      write(st.Scope, QStringLiteral("\\on"));
     }
     refreshBalloons();
     EndScript();
     return {QString(), true};
   }
   if (tag == QLatin1String("\\h") || tag == QLatin1String("\\0")) {
-    mdlBalloon::BalloonWriter(1, QStringLiteral("\\off"));
+    write(1, QStringLiteral("\\off"));
     mdlBalloon::RefreshBalloon(1);
     st.Scope = 0;
     return {};
   }
   if (tag == QLatin1String("\\u") || tag == QLatin1String("\\1")) {
-    mdlBalloon::BalloonWriter(0, QStringLiteral("\\off"));
+    write(0, QStringLiteral("\\off"));
     mdlBalloon::RefreshBalloon(0);
     st.Scope = 1;
     return {};
@@ -491,8 +482,8 @@ TokenResult ApplyToken(const QString& tagIn, const QString& argument) {
     return {};
   }
   if (tag == QLatin1String("\\_q")) {
-    mdlBalloon::BalloonWriter(0, QStringLiteral("\\off"));
-    mdlBalloon::BalloonWriter(1, QStringLiteral("\\off"));
+    write(0, QStringLiteral("\\off"));
+    write(1, QStringLiteral("\\off"));
     st.TickBudget = 0;
     st.QuickMode = !st.QuickMode;
     syncBalloonModes();
@@ -512,9 +503,9 @@ TokenResult ApplyToken(const QString& tagIn, const QString& argument) {
   if (tag == QLatin1String("\\\\")) return {QStringLiteral("\\"), false};
   if (tag == QLatin1String("\\[")) return {QStringLiteral("["), false};
   if (tag == QLatin1String("\\M")) {
-    win().RepaintWindow();
+    window_->RepaintWindow();
     st.AfterWaitLeft = 2;
-    win().MenuRequested();
+    Q_EMIT menuRequested();
     EndScript();
     ResetPlayClock();
     return {QString(), true};
@@ -523,12 +514,12 @@ TokenResult ApplyToken(const QString& tagIn, const QString& argument) {
     const mdlFunc::SplitResult sp = mdlFunc::SplitAtFirst(argument, QStringLiteral(","));
     const QString title = sp.found ? sp.left : argument;
     const QString id = sp.found ? sp.right : argument;
-    win().RememberUrl(id);
+    Q_EMIT urlSeen(id);
     return {QStringLiteral("[") + title + QStringLiteral("]"), false};
   }
   if (tag == QLatin1String("\\URL")) {
     const QString a = text::trimBlanks(argument);
-    win().RememberUrl(a);
+    Q_EMIT urlSeen(a);
     return {QStringLiteral("[") + a + QStringLiteral("]"), false};
   }
   if (tag == QLatin1String("\\_a")) {
@@ -536,11 +527,11 @@ TokenResult ApplyToken(const QString& tagIn, const QString& argument) {
     b.ColorFlag = !b.ColorFlag;
     setTextColour(st.Scope);
     b.UnderlineFlag = !b.UnderlineFlag;
-    if (!argument.isEmpty()) win().RememberUrl(argument);
+    if (!argument.isEmpty()) Q_EMIT urlSeen(argument);
     return {};
   }
   if (tag == QLatin1String("\\-")) {
-    win().QuitRequested();
+    Q_EMIT quitRequested();
     return {QString(), true};
   }
   if (tag == QLatin1String("\\C")) {
@@ -673,17 +664,19 @@ QString cleanMarker(const QString& marker) {
   return m;
 }
 
-void announcePlayCount(int32_t count) {
+}  // namespace
+
+void PlaybackEngine::announcePlayCount(int32_t count) {
   if (!mdlSettings::GetSettings().TalkOnTime) return;
   switch (count) {
     case 1000:
-      mdlSSTP::scriptQueue().PushOwnTalk(QStringLiteral(u"\\t\\h\\s[5]起動してからの総再生数が\\C1,000\\Cを超えました！\\e"));
+      queue_.PushOwnTalk(QStringLiteral(u"\\t\\h\\s[5]起動してからの総再生数が\\C1,000\\Cを超えました！\\e"));
       break;
     case 10000:
-      mdlSSTP::scriptQueue().PushOwnTalk(QStringLiteral(u"\\t\\h\\s[5]起動してからの総再生数が\\C10,000\\Cを超えました！\\e"));
+      queue_.PushOwnTalk(QStringLiteral(u"\\t\\h\\s[5]起動してからの総再生数が\\C10,000\\Cを超えました！\\e"));
       break;
     case 100000:
-      mdlSSTP::scriptQueue().PushOwnTalk(QStringLiteral(
+      queue_.PushOwnTalk(QStringLiteral(
           u"\\t\\h\\s[4]起動してからの総再生数が\\C100,000\\Cを超えました‥\\w8\\n‥‥‥‥\\w8倒れそうです。\\w4\\w8\\uしっかりな。\\e"));
       break;
     default:
@@ -691,24 +684,22 @@ void announcePlayCount(int32_t count) {
   }
 }
 
-}  // namespace
+void PlaybackEngine::RequestReplay(bool on) { st_.ReplayRequested = on; }
+void PlaybackEngine::RequestReadNext(bool on) { st_.ReadNextRequested = on; }
 
-void RequestReplay(bool on) { g_state.ReplayRequested = on; }
-void RequestReadNext(bool on) { g_state.ReadNextRequested = on; }
-
-void StartScript(const mdlSSTP::ScriptRequest& r) {
-  auto& st = g_state;
+void PlaybackEngine::StartScript(const mdlSSTP::ScriptRequest& r) {
+  auto& st = st_;
   auto& sf = mdlSurface::State();
   const mdlSettings::SettingsRecord s = mdlSettings::GetSettings();
   if (r.Script == QLatin1String("\\e\\-\\-\\e")) {
-    win().QuitRequested();
+    Q_EMIT quitRequested();
     return;
   }
   ResetPlayClock();
-  win().ScriptStarting(st.ReplayRequested);
+  Q_EMIT scriptStarting(st.ReplayRequested);
   st.ReplayRequested = false;
-  win().ShowView(false);
-  win().RepaintWindow();
+  window_->ShowView(false);
+  window_->RepaintWindow();
 
   st.RequestGhost = r.GhostNo;
   sf.CurrentGhost = r.GhostNo;
@@ -732,12 +723,12 @@ void StartScript(const mdlSSTP::ScriptRequest& r) {
   } else {
     tooltip = QStringLiteral(" Pelorin  -") + text::plainNumber(r.ScriptBytes) + QStringLiteral("Byte");
   }
-  win().SetHeader(headerFor(ghostText), tooltip);
+  Q_EMIT headerChanged(headerFor(ghostText), tooltip);
 
   const bool wantActive = !s.NoUseActiveDesign && !r.NoActiveDesign &&
                           (r.UseActiveDesign || (s.UseActiveDesignOnLongSSTP && r.ScriptBytes >= s.BorderActiveDesignOnLongSSTP) ||
                            (s.UseActiveDesignOnAA && hasQuickLineBreak(st.CurrentScript)));
-  win().SwitchActiveDesign(wantActive);
+  window_->SwitchActiveDesign(wantActive);
 
   const bool critical = r.Script.startsWith(QLatin1String("\\t")) || s.AlwaysTimeCritical;
   mdlPlayState::SetTimeCritical(critical);
@@ -749,7 +740,7 @@ void StartScript(const mdlSSTP::ScriptRequest& r) {
   syncBalloonModes();
   const bool sameSender = r.Sender == st.LastSender;
   for (int side = 0; side < 2; ++side) {
-    mdlBalloon::BalloonWriter(side, (sameSender && r.NoBalloonClear) ? QStringLiteral("\\n3") : QStringLiteral("\\c"));
+    write(side, (sameSender && r.NoBalloonClear) ? QStringLiteral("\\n3") : QStringLiteral("\\c"));
     const int f = FindInitialSurface(r.Script, side);
     if (f == -2) {
       if (!sameSender || !r.KeepSurface) sf.Surface[side] = side == 0 ? 0 : 10;
@@ -762,7 +753,7 @@ void StartScript(const mdlSSTP::ScriptRequest& r) {
     b.UnderlineFlag = false;
     b.BoldFlag = r.BoldScript;
     mdlBalloon::SetBold(side, r.BoldScript);
-    mdlBalloon::SetTextColor(side, win().SideTextColor(side));
+    mdlBalloon::SetTextColor(side, window_->SideTextColor(side));
   }
 
   st.Scope = 0;
@@ -772,19 +763,19 @@ void StartScript(const mdlSSTP::ScriptRequest& r) {
   st.TickBudget = 0;
   st.FastForward = mdlPlayState::MsgSpeedIndex() == 5;
   syncBalloonModes();
-  win().SetSurfacePointer(st.FastForward);
+  window_->SetSurfacePointer(st.FastForward);
   st.AbortRequest = false;
   st.LastSender = r.Sender;
 
   if (st.BoostActive != mdlPlayState::BoostThisScript()) {
     mdlPlayState::SetBoostThisScript(st.BoostActive);
-    win().SetBoostFrame(st.BoostActive);
+    Q_EMIT boostChanged(st.BoostActive);
     if (st.BoostActive) st.AfterWaitLeft /= 3;
   }
-  if (win().SlidAway()) win().SlideWindow(true, s.AnimeOnHide);
+  if (window_->SlidAway()) window_->SlideWindow(true, s.AnimeOnHide);
   if (st.CurrentScript.startsWith(QLatin1String("\\t")) && r.FlashOK && s.FlashBeforeSSTP) {
     DelayPlayback(300);
-    win().Flash();
+    window_->Flash();
   }
   if (s.WaitOnSlow) LimitPlayLag(200);
   mdlPlayState::SetPlayState(mdlPlayState::kRun);

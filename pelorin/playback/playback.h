@@ -1,19 +1,22 @@
 #pragma once
 // The engine that plays scripts in the main window: the two timers' ticks, the state machine
 // from READY to CLOSE, the pacing clock, the tag interpreter and the start of a script. It
-// draws through the balloon and surface modules and asks the window for everything else.
+// draws through the balloon and surface modules and its window's view, asks that view what it
+// needs to know, and tells by signals what happened for the window to decide what it means.
 #include <QColor>
 #include <QDate>
+#include <QObject>
 #include <QString>
 #include <cstdint>
+#include <memory>
 
-#include "pelorin/sstp/mdl_sstp.h"
+#include "pelorin/state/script_queue.h"
 
 class PictureBox;
 
 namespace mdlPlayback {
 
-// What the playback needs from the window it plays in.
+// The view the playback draws on and what it asks of the window it plays in.
 class PlaybackWindow {
  public:
   virtual ~PlaybackWindow() = default;
@@ -28,32 +31,11 @@ class PlaybackWindow {
   virtual bool FullWindowMode() const { return false; }
   virtual bool SlidAway() const { return false; }
   virtual void SlideWindow(bool /*show*/, bool /*animate*/) {}
-  // The header label's caption, and its tooltip unless that is null.
-  virtual void SetHeader(const QString& /*caption*/, const QString& /*tooltip*/) {}
-  virtual void SetFooter(const QString&) {}
-  // The quiet-mode item names how many scripts wait.
-  virtual void SetQuietCaption(int /*queueCount*/) {}
-  // The frame and label colours of over-boost, or back to the design's.
-  virtual void SetBoostFrame(bool) {}
   // The heartbeat pulse on the flash panel, shown and hidden again.
   virtual void Flash() {}
-  // Effects the window decides the meaning of: "\M" asks for the main menu (shown over the
-  // balloons, returning when it is closed), "\-" and the quit script end the program, a break
-  // with BreakAndQuiet asks for quiet mode as the menu item sets it.
-  virtual void MenuRequested() {}
-  virtual void QuitRequested() {}
-  virtual void QuietRequested() {}
-  virtual void RememberUrl(const QString&) {}
-  // Timed talks and time signals, after every main tick.
-  virtual void ClockCheck() {}
-  virtual void SetTalkTimer(bool) {}
   // Busy pointer on the sakura surface (fast-forward) or the program's own.
   virtual void SetSurfacePointer(bool /*busy*/) {}
   virtual void SetDefaultPointers() {}
-  // A script starts: `replay` when it is the replay the user asked for (RequestReplay).
-  virtual void ScriptStarting(bool /*replay*/) {}
-  // The read-next request of quiet mode was taken by a script that now plays.
-  virtual void ReadNextTaken() {}
   // Hidden after each script (the menu's choice).
   virtual bool HideAfterScript() const { return false; }
   // Hides picView and slides the window to its hidden position.
@@ -96,11 +78,6 @@ struct PlaybackRecord {
   bool ReadNextRequested = false;
 };
 
-PlaybackRecord& State();
-void SetWindow(PlaybackWindow* window);
-// Everything as at program start (tests); the window stays.
-void ResetPlayback();
-
 // Message speed and after-script wait from their menu IDs.
 struct Pace {
   int32_t WaitUnitMs;
@@ -109,48 +86,104 @@ struct Pace {
 };
 Pace PaceFor(int msgSpeedId);
 int32_t AfterWaitFor(int waitAfterSstpId);
-// Takes the window record's speed and wait.
-void ApplyPace(int msgSpeedId, int waitAfterSstpId);
-
-// The pacing clock.
-void DelayPlayback(int32_t ms);
-void ResetPlayClock();
-void LimitPlayLag(int32_t ms);
-// True when the clock has passed the time before which no step runs.
-bool PlayDue();
-
-void MainTick();
-// The pacing timer's handler: runs PlayTick when the guards let it.
-void TalkTimerTick();
-void PlayTick();
-void EndScript();
-void SstpBreak();
-void UpdateQueueDisplay();
 
 // One token's effect; the output text for the balloon, and whether the tick ends here.
 struct TokenResult {
   QString output;
   bool endsTick = false;
 };
-TokenResult ApplyToken(const QString& tag, const QString& argument);
 
-void StartScript(const mdlSSTP::ScriptRequest& request);
 QString ExpandScriptVariables(const mdlSSTP::ScriptRequest& request, const QString& userName);
 int FindInitialSurface(const QString& script, int side);
 
-// The next script to start is a replay from the log (its menu item shows a check until then).
-void RequestReplay(bool on);
-// In quiet mode, lets one queued script play (cleared when one starts or quiet mode changes).
-void RequestReadNext(bool on);
-
-// Double click on the sakura balloon.
-void BalloonDoubleClick();
-// Text costs nothing and waits are halved while it is on.
-void SetFastForward(bool on);
-
-}  // namespace mdlPlayback
-
-namespace mdlPlayback {
 // The heartbeat trace drawn and erased on the flash panel before a time-critical script.
 void DrawFlashPulse(PictureBox& area);
+
+class PlaybackEngine : public QObject {
+  Q_OBJECT
+
+ public:
+  // Plays into `window`, which must outlive the engine; without one nothing is shown.
+  explicit PlaybackEngine(PlaybackWindow* window = nullptr, QObject* parent = nullptr);
+  ~PlaybackEngine() override;
+
+  PlaybackRecord& State() { return st_; }
+  const PlaybackRecord& State() const { return st_; }
+
+  // Takes the window record's speed and wait.
+  void ApplyPace(int msgSpeedId, int waitAfterSstpId);
+
+  // The pacing clock.
+  void DelayPlayback(int32_t ms);
+  void ResetPlayClock();
+  void LimitPlayLag(int32_t ms);
+  // True when the clock has passed the time before which no step runs.
+  bool PlayDue() const;
+
+  void MainTick();
+  // The pacing timer's handler: runs PlayTick when the guards let it.
+  void TalkTimerTick();
+  void PlayTick();
+  void EndScript();
+  void SstpBreak();
+  void UpdateQueueDisplay();
+  TokenResult ApplyToken(const QString& tag, const QString& argument);
+  void StartScript(const mdlSSTP::ScriptRequest& request);
+
+  // The next script to start is a replay from the log (its menu item shows a check until then).
+  void RequestReplay(bool on);
+  // In quiet mode, lets one queued script play (cleared when one starts or quiet mode changes).
+  void RequestReadNext(bool on);
+
+  // Double click on the sakura balloon.
+  void BalloonDoubleClick();
+  // Text costs nothing and waits are halved while it is on.
+  void SetFastForward(bool on);
+
+ Q_SIGNALS:
+  // "\M" asks for the main menu (shown over the balloons, returning when it is closed).
+  void menuRequested();
+  // "\-" and the quit script end the program.
+  void quitRequested();
+  // A break with BreakAndQuiet asks for quiet mode as the menu item sets it.
+  void quietRequested();
+  // The header label's caption, and its tooltip unless that is null.
+  void headerChanged(const QString& caption, const QString& tooltip);
+  void footerChanged(const QString& text);
+  // The number of waiting scripts shown changed (the quiet-mode item names it).
+  void queueCountChanged(int count);
+  // Over-boost starts or ends with the script now starting.
+  void boostChanged(bool on);
+  // An address a script named (its menu keeps the last few).
+  void urlSeen(const QString& address);
+  // A script starts: `replay` when it is the replay the user asked for (RequestReplay).
+  void scriptStarting(bool replay);
+  // The read-next request of quiet mode was taken by a script that now plays.
+  void readNextTaken();
+  // The pacing timer should run, or stop.
+  void talkTimerChanged(bool on);
+  // The end of every main tick: the time for timed talks and time signals.
+  void mainTickDone();
+
+ private:
+  bool actsOnSakura() const;
+  bool actsOnUnyu() const;
+  // The balloon writer, with the scroll pauses and the cursor blink it asks for.
+  int write(int side, const QString& text);
+  void refreshBalloons();
+  void setTextColour(int side);
+  void syncBalloonModes();
+  void setTalkTimer(bool on);
+  void advanceBlink();
+  QString headerFor(const QString& ghostText) const;
+  TokenResult endTickWith(int32_t wait);
+  TokenResult ghostChange(QString arg);
+  void announcePlayCount(int32_t count);
+
+  std::unique_ptr<PlaybackWindow> noWindow_;
+  PlaybackWindow* window_;
+  mdlSSTP::ScriptQueue& queue_ = mdlSSTP::scriptQueue();
+  PlaybackRecord st_;
+};
+
 }  // namespace mdlPlayback

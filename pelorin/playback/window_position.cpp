@@ -8,55 +8,32 @@
 namespace mdlWindowPos {
 namespace {
 
-struct Module {
-  WindowHooks hooks;
-  mdlSettings::WindowRecord ownRecord;
-  mdlSettings::WindowRecord* record = nullptr;
-  WindowState state;
-};
-Module g;
-
-mdlSettings::WindowRecord& rec() { return g.record ? *g.record : g.ownRecord; }
-
-QSize screenSize() {
-  return g.hooks.screenTwips ? g.hooks.screenTwips().size() : QSize(1024 * 15, 768 * 15);
-}
-QSize windowSize() { return g.hooks.windowSizeTwips ? g.hooks.windowSizeTwips() : QSize(); }
-QPoint windowPos() { return g.hooks.windowPosTwips ? g.hooks.windowPosTwips() : QPoint(); }
-void moveWindow(int32_t left, int32_t top) {
-  if (g.hooks.moveWindow) g.hooks.moveWindow(left, top);
-}
-void repaint() {
-  if (g.hooks.repaint) g.hooks.repaint();
-}
-void showMoveBar1(bool on) {
-  if (g.hooks.showMoveBar1) g.hooks.showMoveBar1(on);
-}
-void showLogo(bool on) {
-  if (g.hooks.showLogo) g.hooks.showLogo(on);
-}
-
 int32_t partOfWay(int32_t from, int32_t to, int k) {
   return from + static_cast<int32_t>(std::nearbyint((double(to) - from) * k / 32.0));
 }
 
 }  // namespace
 
-void SetHooks(WindowHooks hooks) { g.hooks = std::move(hooks); }
-void SetRecord(mdlSettings::WindowRecord* record) { g.record = record; }
-mdlSettings::WindowRecord& Record() { return rec(); }
-WindowState& State() { return g.state; }
-void ResetState() { g.state = WindowState(); }
+WindowPlacer::WindowPlacer(PlacedWindow* window)
+    : noWindow_(window ? nullptr : std::make_unique<PlacedWindow>()), window_(window ? window : noWindow_.get()) {}
 
-void MoveTo(int32_t left, int32_t top) { moveWindow(left, top); }
+WindowPlacer::~WindowPlacer() = default;
 
-void SetWindowPosition(int32_t& leftInOut, int32_t& topInOut) {
-  if (g.hooks.clearDragPause) g.hooks.clearDragPause();
-  mdlSettings::WindowRecord& w = rec();
-  WindowState& s = g.state;
+QSize WindowPlacer::screenSize() const { return window_->ScreenTwips().size(); }
+
+void WindowPlacer::SetRecord(mdlSettings::WindowRecord* record) { record_ = record; }
+mdlSettings::WindowRecord& WindowPlacer::Record() { return record_ ? *record_ : ownRecord_; }
+void WindowPlacer::ResetState() { state_ = WindowState(); }
+
+void WindowPlacer::MoveTo(int32_t left, int32_t top) { window_->MoveWindow(left, top); }
+
+void WindowPlacer::SetWindowPosition(int32_t& leftInOut, int32_t& topInOut) {
+  window_->ClearDragPause();
+  mdlSettings::WindowRecord& w = Record();
+  WindowState& s = state_;
   int32_t left = leftInOut, top = topInOut;
   bool keep = s.SlidAway;
-  const QSize screen = screenSize(), win = windowSize();
+  const QSize screen = screenSize(), win = window_->WindowSizeTwips();
   const int32_t sw = screen.width(), sh = screen.height(), ww = win.width(), wh = win.height();
   const int32_t tpx = platform::twipsPerPixelX(), tpy = platform::twipsPerPixelY();
 
@@ -109,29 +86,29 @@ void SetWindowPosition(int32_t& leftInOut, int32_t& topInOut) {
   topInOut = top;
 
   if (s.SlidAway)
-    moveWindow(w.HideWinLeft, w.HideWinTop);
+    window_->MoveWindow(w.HideWinLeft, w.HideWinTop);
   else
-    moveWindow(w.WinLeft, w.WinTop);
+    window_->MoveWindow(w.WinLeft, w.WinTop);
   UpdatePosAria();
   s.DodgeOffset = 0;
 
   if (keep) {
-    moveWindow(w.WinLeft, w.WinTop);
+    window_->MoveWindow(w.WinLeft, w.WinTop);
     SlideWindow(false, true);
   }
 }
 
-void UpdatePosAria() {
-  mdlSettings::WindowRecord& w = rec();
-  const QSize screen = screenSize(), win = windowSize();
+void WindowPlacer::UpdatePosAria() {
+  mdlSettings::WindowRecord& w = Record();
+  const QSize screen = screenSize(), win = window_->WindowSizeTwips();
   const bool leftHalf = double(w.WinLeft) < (double(screen.width()) - win.width()) / 2;
   const bool topHalf = double(w.WinTop) < (double(screen.height()) - win.height()) / 2;
   w.PosAria = static_cast<int16_t>((leftHalf ? 0 : 1) + (topHalf ? 0 : 2));
 }
 
-void ResizeWindow(int32_t newW, int32_t newH) {
-  mdlSettings::WindowRecord& w = rec();
-  const QSize old = windowSize();
+void WindowPlacer::ResizeWindow(int32_t newW, int32_t newH) {
+  mdlSettings::WindowRecord& w = Record();
+  const QSize old = window_->WindowSizeTwips();
   const int32_t dW = newW - old.width(), dH = newH - old.height();
   switch (w.PosAria) {
     case 0:
@@ -153,9 +130,9 @@ void ResizeWindow(int32_t newW, int32_t newH) {
     default:
       break;
   }
-  const int32_t left = g.state.SlidAway ? w.HideWinLeft : w.WinLeft;
-  const int32_t top = g.state.SlidAway ? w.HideWinTop : w.WinTop;
-  if (g.hooks.moveAndSize) g.hooks.moveAndSize(left, top, newW, newH);
+  const int32_t left = state_.SlidAway ? w.HideWinLeft : w.WinLeft;
+  const int32_t top = state_.SlidAway ? w.HideWinTop : w.WinTop;
+  window_->MoveAndSize(left, top, newW, newH);
 }
 
 QSize OuterSizeForView(QSize view, QSize inner, QSize outer) {
@@ -163,44 +140,44 @@ QSize OuterSizeForView(QSize view, QSize inner, QSize outer) {
                (view.height() + 4 - inner.height()) * platform::twipsPerPixelY() + outer.height());
 }
 
-QPoint SlideTarget(bool show) {
-  const mdlSettings::WindowRecord& w = rec();
-  if (g.state.FullWindowMode) {
-    const QSize win = windowSize();
+QPoint WindowPlacer::SlideTarget(bool show) {
+  const mdlSettings::WindowRecord& w = Record();
+  if (state_.FullWindowMode) {
+    const QSize win = window_->WindowSizeTwips();
     const int32_t tpx = platform::twipsPerPixelX(), tpy = platform::twipsPerPixelY();
     // Hidden, a 20 x 100 pixel corner stays on screen at the top left.
     return show ? QPoint(-4 * tpx, -4 * tpy) : QPoint(20 * tpx - win.width(), 100 * tpy - win.height());
   }
-  return show ? QPoint(w.WinLeft, w.WinTop + g.state.DodgeOffset) : QPoint(w.HideWinLeft, w.HideWinTop);
+  return show ? QPoint(w.WinLeft, w.WinTop + state_.DodgeOffset) : QPoint(w.HideWinLeft, w.HideWinTop);
 }
 
-void SlideWindow(bool show, bool animate) {
-  showMoveBar1(false);
-  showLogo(false);
-  const QPoint from = windowPos();
+void WindowPlacer::SlideWindow(bool show, bool animate) {
+  window_->ShowMoveBar1(false);
+  window_->ShowLogo(false);
+  const QPoint from = window_->WindowPosTwips();
   const QPoint to = SlideTarget(show);
-  WindowState& s = g.state;
+  WindowState& s = state_;
   s.SlidAway = !show;
   const mdlSettings::SettingsRecord settings = mdlSettings::GetSettings();
   if (!s.FullWindowMode && to != from && animate && settings.AnimeOnHide) {
     for (int k : kSlideSteps) {
-      moveWindow(partOfWay(from.x(), to.x(), k), partOfWay(from.y(), to.y(), k));
-      repaint();
+      window_->MoveWindow(partOfWay(from.x(), to.x(), k), partOfWay(from.y(), to.y(), k));
+      window_->Repaint();
       platform::clock().pause(kSlidePauseMs);
     }
   }
-  moveWindow(to.x(), to.y());
-  repaint();
-  if (!settings.WindowMode && !s.FullWindowMode) showMoveBar1(true);
-  showLogo(true);
+  window_->MoveWindow(to.x(), to.y());
+  window_->Repaint();
+  if (!settings.WindowMode && !s.FullWindowMode) window_->ShowMoveBar1(true);
+  window_->ShowLogo(true);
 }
 
-void Dodge() {
-  WindowState& s = g.state;
+void WindowPlacer::Dodge() {
+  WindowState& s = state_;
   if (s.FullWindowMode) return;
   if (s.DodgeOffset == 0) {
-    const int32_t wh = windowSize().height();
-    const double centre = windowPos().y() + wh / 2.0;
+    const int32_t wh = window_->WindowSizeTwips().height();
+    const double centre = window_->WindowPosTwips().y() + wh / 2.0;
     s.DodgeOffset = centre < screenSize().height() / 2.0 ? wh : -wh;
   } else {
     s.DodgeOffset = 0;
@@ -208,7 +185,7 @@ void Dodge() {
   SlideWindow(!s.SlidAway, true);
 }
 
-QRect FullWindowRectTwips() {
+QRect WindowPlacer::FullWindowRectTwips() {
   const QSize screen = screenSize();
   const int32_t tpx = platform::twipsPerPixelX(), tpy = platform::twipsPerPixelY();
   return QRect(-4 * tpx, -4 * tpy, screen.width() + 8 * tpx, screen.height() + 8 * tpy);

@@ -43,7 +43,43 @@ QSize screenPixels() {
 
 }  // namespace
 
-frmMain::frmMain(QWidget* parent) : QWidget(parent) {
+class frmMain::Placement final : public mdlWindowPos::PlacedWindow {
+ public:
+  explicit Placement(frmMain& w) : w_(w) {}
+  QRect ScreenTwips() const override {
+    const QSize s = screenPixels();
+    return QRect(0, 0, s.width() * platform::twipsPerPixelX(), s.height() * platform::twipsPerPixelY());
+  }
+  QSize WindowSizeTwips() const override {
+    const QRect f = w_.frameGeometry();
+    return QSize(f.width() * platform::twipsPerPixelX(), f.height() * platform::twipsPerPixelY());
+  }
+  QPoint WindowPosTwips() const override {
+    const QRect f = w_.frameGeometry();
+    return QPoint(f.x() * platform::twipsPerPixelX(), f.y() * platform::twipsPerPixelY());
+  }
+  void MoveWindow(int32_t left, int32_t top) override {
+    w_.move(static_cast<int>(std::floor(double(left) / platform::twipsPerPixelX())),
+            static_cast<int>(std::floor(double(top) / platform::twipsPerPixelY())));
+  }
+  void MoveAndSize(int32_t left, int32_t top, int32_t width, int32_t height) override {
+    const int tx = platform::twipsPerPixelX(), ty = platform::twipsPerPixelY();
+    const QRect g = w_.geometry(), f = w_.frameGeometry();
+    const QMargins frame(g.left() - f.left(), g.top() - f.top(), f.right() - g.right(), f.bottom() - g.bottom());
+    w_.move(static_cast<int>(std::floor(double(left) / tx)), static_cast<int>(std::floor(double(top) / ty)));
+    w_.resize(std::max(1, width / tx - frame.left() - frame.right()), std::max(1, height / ty - frame.top() - frame.bottom()));
+  }
+  void Repaint() override { w_.repaint(); }
+  void ShowMoveBar1(bool on) override { w_.picMovebar[1]->setVisible(on); }
+  void ShowLogo(bool on) override { w_.picLogo[1]->setVisible(on); }
+  void ClearDragPause() override { w_.engine_.State().DragPause = false; }
+
+ private:
+  frmMain& w_;
+};
+
+frmMain::frmMain(QWidget* parent)
+    : QWidget(parent), placement_(std::make_unique<Placement>(*this)), placer_(placement_.get()) {
   registerFontSubstitutions();
   setWindowTitle(QString());
   setAttribute(Qt::WA_ShowWithoutActivating);
@@ -52,60 +88,42 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent) {
 
   timeMainTimer = new QTimer(this);
   timeMainTimer->setInterval(40);
-  connect(timeMainTimer, &QTimer::timeout, this, [] { mdlPlayback::MainTick(); });
+  connect(timeMainTimer, &QTimer::timeout, &engine_, &mdlPlayback::PlaybackEngine::MainTick);
   timeTalkTimer = new QTimer(this);
   timeTalkTimer->setInterval(5);
   timeTalkTimer->setTimerType(Qt::PreciseTimer);
-  connect(timeTalkTimer, &QTimer::timeout, this, [] { mdlPlayback::TalkTimerTick(); });
+  connect(timeTalkTimer, &QTimer::timeout, &engine_, &mdlPlayback::PlaybackEngine::TalkTimerTick);
+  connectEngine();
 
-  mdlPlayback::SetWindow(this);
   for (int side = 0; side < 2; ++side) {
     mdlBalloon::Attach(side, picBal[side]);
     mdlSurface::Attach(side, picSuf[side]);
   }
-  mdlBalloon::SetPlaybackHooks([](int ms) { mdlPlayback::DelayPlayback(ms); },
-                               [] { mdlPlayback::State().BlinkCounter = 0; });
   mdlSurface::InitSurfaceCache(mdlSettings::GetSettings().SurfaceBufferID);
-
-  mdlWindowPos::WindowHooks hooks;
-  hooks.screenTwips = [] {
-    const QSize s = screenPixels();
-    return QRect(0, 0, s.width() * platform::twipsPerPixelX(), s.height() * platform::twipsPerPixelY());
-  };
-  hooks.windowSizeTwips = [this] {
-    const QRect f = frameGeometry();
-    return QSize(f.width() * platform::twipsPerPixelX(), f.height() * platform::twipsPerPixelY());
-  };
-  hooks.windowPosTwips = [this] {
-    const QRect f = frameGeometry();
-    return QPoint(f.x() * platform::twipsPerPixelX(), f.y() * platform::twipsPerPixelY());
-  };
-  hooks.moveWindow = [this](int32_t left, int32_t top) {
-    move(static_cast<int>(std::floor(double(left) / platform::twipsPerPixelX())),
-         static_cast<int>(std::floor(double(top) / platform::twipsPerPixelY())));
-  };
-  hooks.moveAndSize = [this](int32_t left, int32_t top, int32_t w, int32_t h) {
-    const int tx = platform::twipsPerPixelX(), ty = platform::twipsPerPixelY();
-    const QMargins frame(geometry().left() - frameGeometry().left(), geometry().top() - frameGeometry().top(),
-                         frameGeometry().right() - geometry().right(), frameGeometry().bottom() - geometry().bottom());
-    move(static_cast<int>(std::floor(double(left) / tx)), static_cast<int>(std::floor(double(top) / ty)));
-    resize(std::max(1, w / tx - frame.left() - frame.right()), std::max(1, h / ty - frame.top() - frame.bottom()));
-  };
-  hooks.repaint = [this] { repaint(); };
-  hooks.showMoveBar1 = [this](bool on) { picMovebar[1]->setVisible(on); };
-  hooks.showLogo = [this](bool on) { picLogo[1]->setVisible(on); };
-  hooks.clearDragPause = [] { mdlPlayback::State().DragPause = false; };
-  mdlWindowPos::SetHooks(std::move(hooks));
 }
 
 frmMain::~frmMain() {
   ShutdownViewer();
-  mdlPlayback::SetWindow(nullptr);
   for (int side = 0; side < 2; ++side) {
     mdlBalloon::Attach(side, nullptr);
     mdlSurface::Attach(side, nullptr);
   }
-  mdlWindowPos::SetHooks({});
+}
+
+void frmMain::connectEngine() {
+  using mdlPlayback::PlaybackEngine;
+  connect(&engine_, &PlaybackEngine::menuRequested, this, &frmMain::MenuRequested);
+  connect(&engine_, &PlaybackEngine::quitRequested, this, &frmMain::QuitRequested);
+  connect(&engine_, &PlaybackEngine::quietRequested, this, &frmMain::QuietRequested);
+  connect(&engine_, &PlaybackEngine::headerChanged, this, &frmMain::SetHeader);
+  connect(&engine_, &PlaybackEngine::footerChanged, this, &frmMain::SetFooter);
+  connect(&engine_, &PlaybackEngine::queueCountChanged, this, &frmMain::SetQuietCaption);
+  connect(&engine_, &PlaybackEngine::boostChanged, this, &frmMain::SetBoostFrame);
+  connect(&engine_, &PlaybackEngine::urlSeen, this, &frmMain::RememberUrl);
+  connect(&engine_, &PlaybackEngine::scriptStarting, this, &frmMain::ScriptStarting);
+  connect(&engine_, &PlaybackEngine::readNextTaken, this, &frmMain::ReadNextTaken);
+  connect(&engine_, &PlaybackEngine::talkTimerChanged, this, &frmMain::SetTalkTimer);
+  connect(&engine_, &PlaybackEngine::mainTickDone, this, &frmMain::ClockCheck);
 }
 
 void frmMain::buildControls() {
@@ -197,14 +215,14 @@ bool frmMain::Form_Load(mdlSettings::StartupSettings* startup, QString* error) {
   if (!s.WindowMode) flags |= Qt::FramelessWindowHint;
   setWindowFlags(flags);
   ApplyMenuSettings();
-  mdlWindowPos::SetRecord(record_);
-  mdlWindowPos::State().DodgeOffset = 0;
-  mdlWindowPos::State().SlidAway = true;
+  placer_.SetRecord(record_);
+  placer_.State().DodgeOffset = 0;
+  placer_.State().SlidAway = true;
   design_ = mdlDesign::BuildNormalDesign(*record_);
   setWindowIcon(ProgramIcon());
   AddTrayIcon();
 
-  mdlSSTP::scriptQueue().SetUseSstpBuffer(s.UseSSTPBuffer);
+  queue_.SetUseSstpBuffer(s.UseSSTPBuffer);
   mdlFMO::HoldSakuraMutex(s.MakeSakuraMuteX);
   setWindowTitle(s.WindowMode ? QStringLiteral("Pelorin") : QString());
 
@@ -217,11 +235,11 @@ bool frmMain::Form_Load(mdlSettings::StartupSettings* startup, QString* error) {
   mdlSurface::InitSurfaceCache(s.SurfaceBufferID);
   ApplyDesign();
   ApplyColours();
-  mdlPlayback::State().PlayCount = 0;
+  engine_.State().PlayCount = 0;
 
   show();
   BringToTop();
-  mdlPlayback::State().DragPause = false;
+  engine_.State().DragPause = false;
   SetWindowPosition(record_->WinLeft, record_->WinTop);
   ApplyDesign();
   repaint();
@@ -258,12 +276,12 @@ void frmMain::reloadFMOatSSP() { mdlFMO::ReloadFMOatSSP(); }
 
 void frmMain::QuicklyEnd() {
   if (mdlPlayState::PlayState() == mdlPlayState::kRun) {
-    mdlPlayback::State().AfterWaitLeft = 1;
-    mdlPlayback::EndScript();
+    engine_.State().AfterWaitLeft = 1;
+    engine_.EndScript();
   }
   mdlPlayState::SetQuietMode(false);
   mnuQuiet->setChecked(false);
-  mdlSSTP::scriptQueue().PushOwnTalk(QStringLiteral("\\e\\-\\-"));
+  queue_.PushOwnTalk(QStringLiteral("\\e\\-\\-"));
   mdlSSTP::SetRefuseSstp(true);
   if (ending_) return;
   ending_ = true;
@@ -308,8 +326,8 @@ void frmMain::closeEvent(QCloseEvent* e) {
 
 // --- design ----------------------------------------------------------------------------------
 
-bool frmMain::FullWindowMode() const { return mdlWindowPos::State().FullWindowMode; }
-bool frmMain::SlidAway() const { return mdlWindowPos::State().SlidAway; }
+bool frmMain::FullWindowMode() const { return placer_.State().FullWindowMode; }
+bool frmMain::SlidAway() const { return placer_.State().SlidAway; }
 
 void frmMain::SetInitialFonts() {
   QFont gothic(QString::fromUtf16(kGothicFont));
@@ -380,7 +398,7 @@ void frmMain::applyLayout(const mdlDesign::DesignLayout& L) {
   if (!s.WindowMode || full) mdlDesign::DrawWindowBorder(picWindow->image(), Colours());
   picWindow->update();
   placeLogo(L.logoOffset.x(), L.logoOffset.y());
-  mdlPlayback::UpdateQueueDisplay();
+  engine_.UpdateQueueDisplay();
   mdlSurface::ShowSurface(0);
   mdlSurface::ShowSurface(1);
 }
@@ -456,15 +474,15 @@ void frmMain::ResizeWindow() {
   const QSize frame = frameGeometry().size();
   const QSize outer = mdlWindowPos::OuterSizeForView(
       layout_.picView.size(), size(), QSize(frame.width() * platform::twipsPerPixelX(), frame.height() * platform::twipsPerPixelY()));
-  mdlWindowPos::ResizeWindow(outer.width(), outer.height());
+  placer_.ResizeWindow(outer.width(), outer.height());
 }
 
-void frmMain::SetWindowPosition(int32_t left, int32_t top) { mdlWindowPos::SetWindowPosition(left, top); }
+void frmMain::SetWindowPosition(int32_t left, int32_t top) { placer_.SetWindowPosition(left, top); }
 
-void frmMain::SlideWindow(bool show, bool animate) { mdlWindowPos::SlideWindow(show, animate); }
+void frmMain::SlideWindow(bool show, bool animate) { placer_.SlideWindow(show, animate); }
 
 void frmMain::Dodge() {
-  if (!FullWindowMode()) mdlWindowPos::Dodge();
+  if (!FullWindowMode()) placer_.Dodge();
 }
 
 void frmMain::SwitchActiveDesign(bool on) {
@@ -488,7 +506,7 @@ void frmMain::afterDesignMenu(bool twice) {
   const bool slid = SlidAway();
   SetWindowPosition(record_->WinLeft, record_->WinTop);
   if (twice && slid) {
-    mdlWindowPos::MoveTo(record_->WinLeft, record_->WinTop);
+    placer_.MoveTo(record_->WinLeft, record_->WinTop);
     SlideWindow(false, true);
   }
 }
@@ -532,7 +550,7 @@ void frmMain::mnuDesignMoveBar_Click(int index) {
 
 void frmMain::mnuFullSizeMode_Click() {
   const bool on = !FullWindowMode();
-  mdlWindowPos::State().FullWindowMode = on;
+  placer_.State().FullWindowMode = on;
   mnuFullSizeMode->setChecked(on);
   if (!on) {
     design_ = mdlDesign::BuildNormalDesign(*record_);
@@ -573,7 +591,9 @@ void frmMain::SetFooter(const QString& text) {
   placeFooter();
 }
 
-void frmMain::SetQuietCaption(int queueCount) { mnuQuiet->setText(mdlMenuTexts::QuietCaption(queueCount)); }
+void frmMain::SetQuietCaption(int queueCount) {
+  if (mdlPlayState::QuietMode()) mnuQuiet->setText(mdlMenuTexts::QuietCaption(queueCount));
+}
 
 void frmMain::SetBoostFrame(bool on) {
   boostFrame_ = on;
@@ -626,7 +646,7 @@ void frmMain::ResetReplayMenu() {
   replayCount_ = 0;
   mnuPlayBack->setChecked(false);
   mnuPlayBack->setText(QStringLiteral(u"プレイバック"));
-  mdlPlayback::RequestReplay(false);
+  engine_.RequestReplay(false);
 }
 
 void frmMain::ReadNextTaken() { mnuReadNextItem->setChecked(false); }

@@ -9,12 +9,14 @@
 #include <QTimer>
 #include <QWidget>
 
-#include <functional>
+#include <memory>
 
 #include "pelorin/playback/design.h"
 #include "pelorin/playback/playback.h"
-#include "pelorin/state/settings.h"
+#include "pelorin/playback/window_position.h"
 #include "pelorin/shell/link_menu.h"
+#include "pelorin/state/script_queue.h"
+#include "pelorin/state/settings.h"
 #include "platform/window_endpoint.h"
 #include "shared/picture_box.h"
 
@@ -31,6 +33,10 @@ class frmMain : public QWidget, public mdlPlayback::PlaybackWindow {
   // can be opened (the reason in `error`).
   bool InstallEndpoint(QString* error);
   platform::WindowHandle Handle() const { return endpoint_.handle(); }
+
+  // The engine that plays scripts in the view, and what keeps the window's place.
+  mdlPlayback::PlaybackEngine& Engine() { return engine_; }
+  mdlWindowPos::WindowPlacer& Placer() { return placer_; }
 
   // The start-up of the viewer once its settings are read: menus, tray, ghost list, design,
   // position, endpoint and boot talk, then the timers; false (with the reason) when no other
@@ -179,25 +185,28 @@ class frmMain : public QWidget, public mdlPlayback::PlaybackWindow {
   void ShowView(bool shown) override;
   void RepaintWindow() override;
   void BringToTop() override;
-  void SetHeader(const QString& caption, const QString& tooltip) override;
-  void SetFooter(const QString& text) override;
-  void SetQuietCaption(int queueCount) override;
-  void SetBoostFrame(bool on) override;
   void Flash() override;
-  void MenuRequested() override;
-  void QuitRequested() override;
-  void QuietRequested() override;
-  void SetTalkTimer(bool on) override;
   void SetSurfacePointer(bool busy) override;
   void SetDefaultPointers() override;
-  void ScriptStarting(bool replay) override;
-  void ReadNextTaken() override;
   bool HideAfterScript() const override;
   void HideWindow(bool animate) override;
   QColor SideTextColor(int side) const override;
   QColor HighlightColor() const override;
-  void ClockCheck() override;
-  void RememberUrl(const QString& address) override;
+
+  // What the window makes of the playback's reports.
+  void SetHeader(const QString& caption, const QString& tooltip);
+  void SetFooter(const QString& text);
+  // In quiet mode the quiet item names how many scripts wait.
+  void SetQuietCaption(int queueCount);
+  void SetBoostFrame(bool on);
+  void MenuRequested();
+  void QuitRequested();
+  void QuietRequested();
+  void SetTalkTimer(bool on);
+  void ScriptStarting(bool replay);
+  void ReadNextTaken();
+  void ClockCheck();
+  void RememberUrl(const QString& address);
 
  protected:
   void closeEvent(QCloseEvent* e) override;
@@ -221,8 +230,16 @@ class frmMain : public QWidget, public mdlPlayback::PlaybackWindow {
   void drawFlashPulse();
   void placeFooter();
   QString programFolder() const;
+  void connectEngine();
+
+  // The window as the placer moves it.
+  class Placement;
 
   platform::WindowEndpoint endpoint_;
+  mdlSSTP::ScriptQueue& queue_ = mdlSSTP::scriptQueue();
+  mdlPlayback::PlaybackEngine engine_{this};
+  std::unique_ptr<Placement> placement_;
+  mdlWindowPos::WindowPlacer placer_;
   mdlSettings::WindowRecord ownRecord_;
   mdlSettings::StartupSettings* startup_ = nullptr;
   mdlSettings::WindowRecord* record_ = &ownRecord_;

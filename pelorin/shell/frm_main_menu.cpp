@@ -197,7 +197,7 @@ void frmMain::ApplyMenuSettings() {
   const int speed = w.MsgSpeedID >= 0 && w.MsgSpeedID <= 5 ? w.MsgSpeedID : 2;
   // An after-wait outside the menu plays 2000 ms; the menu then marks the item that means it.
   if (w.WaitAfterSstpID < 0 || w.WaitAfterSstpID > 5) record_->WaitAfterSstpID = 2;
-  mdlPlayback::ApplyPace(speed, record_->WaitAfterSstpID);
+  engine_.ApplyPace(speed, record_->WaitAfterSstpID);
   checkOnly(mnuSpeed, speed);
   checkOnly(mnuAfterWait, record_->WaitAfterSstpID);
   checkOnly(mnuHide, w.Hideing ? 0 : 1);
@@ -219,23 +219,23 @@ void frmMain::ApplyMenuSettings() {
 void frmMain::mnuCancel_Click() { ResetReplayMenu(); }
 
 void frmMain::mnuPlayBack_Click() {
-  mdlPlayback::State().AfterWaitLeft = 2;
+  engine_.State().AfterWaitLeft = 2;
   if (mdlLogBuf::ReplayLogEntry(replayCount_)) {
     ++replayCount_;
     mnuPlayBack->setText(mdlMenuTexts::ReplayCaption(replayCount_ + 1));
     mnuPlayBack->setChecked(true);
-    mdlPlayback::RequestReplay(true);
+    engine_.RequestReplay(true);
   } else {
-    mdlSSTP::scriptQueue().PushOwnTalk(QString::fromUtf16(mdlMenuTexts::kNoReplayTalk));
+    queue_.PushOwnTalk(QString::fromUtf16(mdlMenuTexts::kNoReplayTalk));
     replayCount_ = 0;
     mnuPlayBack->setText(QString::fromUtf16(mdlMenuTexts::kPlayBackCaption));
     mnuPlayBack->setChecked(false);
-    mdlPlayback::RequestReplay(false);
+    engine_.RequestReplay(false);
   }
 }
 
 void frmMain::mnuSendFromClipB_Click() {
-  mdlPlayback::State().AfterWaitLeft = 2;
+  engine_.State().AfterWaitLeft = 2;
   const QString text = QApplication::clipboard()->text();
   mdlSSTP::SendLocalScript(mdlMenuTexts::ClipboardScript(text), QString::fromUtf16(mdlMenuTexts::kClipboardSender),
                            mdlSettings::MainGhost());
@@ -247,15 +247,15 @@ void frmMain::RememberUrl(const QString& address) { mdlLinks::RememberUrl(urlMen
 
 void frmMain::mnuReadNextItem_Click() {
   mnuReadNextItem->setChecked(true);
-  mdlPlayback::RequestReadNext(true);
+  engine_.RequestReadNext(true);
 }
 
 void frmMain::mnuLog_Click() { logWin::ShowLogWindow(this); }
 
 void frmMain::mnuReload_Click() {
   if (mdlPlayState::PlayState() != mdlPlayState::kReady) {
-    mdlPlayback::State().AfterWaitLeft = 0;
-    mdlPlayback::EndScript();
+    engine_.State().AfterWaitLeft = 0;
+    engine_.EndScript();
   }
   mdlGhostRegistry::ReloadHooks hooks;
   hooks.beforeLoad = [this] {
@@ -273,12 +273,12 @@ void frmMain::mnuReload_Click() {
 }
 
 void frmMain::mnuBafBreak_Click() {
-  if (mdlPlayback::State().QueueCountShown < 1) return;
-  mdlSSTP::scriptQueue().BreakSstpQueue();
-  auto& st = mdlPlayback::State();
+  if (engine_.State().QueueCountShown < 1) return;
+  queue_.BreakSstpQueue();
+  auto& st = engine_.State();
   const bool boost = st.BoostActive;
   if (boost) st.BoostActive = false;
-  mdlSSTP::scriptQueue().PushOwnTalk(mdlMenuTexts::BufferBreakTalk(mdlBalloon::State(0).BalloonCols, mdlBalloon::State(0).BalloonHalfLines, boost));
+  queue_.PushOwnTalk(mdlMenuTexts::BufferBreakTalk(mdlBalloon::State(0).BalloonCols, mdlBalloon::State(0).BalloonHalfLines, boost));
 }
 
 void frmMain::mnuBiorhythm_Click() {
@@ -286,7 +286,7 @@ void frmMain::mnuBiorhythm_Click() {
                            QStringLiteral("Pelorin"), QString::fromUtf16(mdlSSTP::kOwnTalkTarget));
 }
 
-void frmMain::mnuVersion_Click() { mdlSSTP::scriptQueue().PushOwnTalk(mdlMenuTexts::VersionTalk()); }
+void frmMain::mnuVersion_Click() { queue_.PushOwnTalk(mdlMenuTexts::VersionTalk()); }
 
 void frmMain::runCompanion(mdlLinks::Companion which) {
   mdlLinks::CompanionHooks hooks;
@@ -307,13 +307,13 @@ void frmMain::mnuRun_XXX_Click() { runCompanion(mdlLinks::Companion::Xxx); }
 void frmMain::mnuSpeed_Click(int index) {
   record_->MsgSpeedID = static_cast<int16_t>(index);
   ApplyMenuSettings();
-  mdlSSTP::scriptQueue().PushOwnTalk(QString::fromUtf16(mdlMenuTexts::kSpeedTalk));
+  queue_.PushOwnTalk(QString::fromUtf16(mdlMenuTexts::kSpeedTalk));
 }
 
 void frmMain::mnuAfterWait_Click(int index) {
   record_->WaitAfterSstpID = static_cast<int16_t>(index);
   ApplyMenuSettings();
-  mdlSSTP::scriptQueue().PushOwnTalk(mdlMenuTexts::AfterWaitTalk(mdlPlayback::State().AfterWaitMs));
+  queue_.PushOwnTalk(mdlMenuTexts::AfterWaitTalk(engine_.State().AfterWaitMs));
 }
 
 void frmMain::mnuHide_Click(int index) {
@@ -334,7 +334,7 @@ void frmMain::mnuCallDialog_Click() {
   if (!settingDialog_) {
     settingForm::Hooks hooks;
     hooks.reloadTalkmode = [](int16_t mode) { mdlShiori::SetTalkmode(mode); };
-    hooks.playCount = [] { return mdlPlayback::State().PlayCount; };
+    hooks.playCount = [this] { return engine_.State().PlayCount; };
     settingDialog_ = new frmSetting(std::move(hooks), this);
     settingDialog_->setWindowFlag(Qt::Dialog);
   }
@@ -348,8 +348,8 @@ void frmMain::mnuQuiet_Click() {
   mdlPlayState::SetQuietMode(on);
   mnuQuiet->setChecked(on);
   if (on) {
-    if (mdlPlayState::PlayState() != mdlPlayState::kReady) mdlPlayback::State().AfterWaitLeft = 200;
-    mnuQuiet->setText(mdlMenuTexts::QuietCaption(mdlSSTP::scriptQueue().GetQueueCount()));
+    if (mdlPlayState::PlayState() != mdlPlayState::kReady) engine_.State().AfterWaitLeft = 200;
+    mnuQuiet->setText(mdlMenuTexts::QuietCaption(queue_.GetQueueCount()));
   } else {
     mnuQuiet->setText(QString::fromUtf16(mdlMenuTexts::kQuietCaption));
   }
@@ -357,7 +357,7 @@ void frmMain::mnuQuiet_Click() {
   mnuSendFromClipB->setVisible(!on);
   mnuReadNextItem->setVisible(on);
   mnuReadNextItem->setChecked(false);
-  mdlPlayback::RequestReadNext(false);
+  engine_.RequestReadNext(false);
 }
 
 void frmMain::QuietRequested() {
@@ -370,20 +370,20 @@ void frmMain::DilectQuiet(bool quiet) {
 
 void frmMain::mnuEnd_Click() {
   if (mdlPlayState::PlayState() == mdlPlayState::kRun) {
-    mdlPlayback::State().AfterWaitLeft = 1;
-    mdlPlayback::EndScript();
+    engine_.State().AfterWaitLeft = 1;
+    engine_.EndScript();
   }
   if (mdlPlayState::QuietMode()) mnuQuiet_Click();
-  mdlSSTP::scriptQueue().PushOwnTalk(mdlClockCheck::ClosingTalkNow(mdlPlayback::State().PlayCount));
+  queue_.PushOwnTalk(mdlClockCheck::ClosingTalkNow(engine_.State().PlayCount));
   mdlSSTP::SetRefuseSstp(true);
 }
 
 // --- clicks ----------------------------------------------------------------------------------
 
 void frmMain::SurfaceClick(bool menuWanted) {
-  const QString& script = mdlPlayback::State().CurrentScript;
+  const QString& script = engine_.State().CurrentScript;
   if (script.endsWith(QLatin1String("\\M\\e"))) {
-    mdlPlayback::SetFastForward(true);
+    engine_.SetFastForward(true);
     return;
   }
   if (menuWanted) {
@@ -393,7 +393,7 @@ void frmMain::SurfaceClick(bool menuWanted) {
   const int16_t state = mdlPlayState::PlayState();
   if (state == mdlPlayState::kRun || state == mdlPlayState::kWait) return;
   if (!mdlPlayState::QuietMode()) {
-    mdlSSTP::scriptQueue().PushOwnTalk(mdlShiori::MenuCallTalk());
+    queue_.PushOwnTalk(mdlShiori::MenuCallTalk());
   } else {
     menu->popup(QCursor::pos());
   }
@@ -413,7 +413,7 @@ void frmMain::connectMouse() {
   // Sakura surface: held during a script it hurries the script on.
   connect(picSuf[0], &PictureBox::mousePressed, this, [this](Qt::MouseButton b, int, int) {
     if (mdlPlayState::PlayState() == mdlPlayState::kRun) {
-      mdlPlayback::SetFastForward(true);
+      engine_.SetFastForward(true);
       picSuf[0]->setCursor(Qt::BusyCursor);
     } else {
       SurfaceClick(b != Qt::LeftButton);
@@ -421,15 +421,15 @@ void frmMain::connectMouse() {
   });
   connect(picSuf[0], &PictureBox::mouseReleased, this, [this](Qt::MouseButton, int, int) {
     if (mdlPlayState::PlayState() == mdlPlayState::kRun) {
-      mdlPlayback::SetFastForward(mdlPlayState::MsgSpeedIndex() == 5);
+      engine_.SetFastForward(mdlPlayState::MsgSpeedIndex() == 5);
       picSuf[0]->setCursor(Qt::PointingHandCursor);
     }
   });
   connect(picSuf[1], &PictureBox::mousePressed, this, [this](Qt::MouseButton, int, int) { Dodge(); });
   for (PictureBox* bal : picBal)
     connect(bal, &PictureBox::mousePressed, this, [this](Qt::MouseButton b, int, int) { SurfaceClick(b != Qt::LeftButton); });
-  connect(picBal[0], &PictureBox::doubleClicked, this, [](Qt::MouseButton b, int, int) {
-    if (b == Qt::LeftButton) mdlPlayback::BalloonDoubleClick();
+  connect(picBal[0], &PictureBox::doubleClicked, this, [this](Qt::MouseButton b, int, int) {
+    if (b == Qt::LeftButton) engine_.BalloonDoubleClick();
   });
   for (PictureBox* p : {picWindow, picView, picBack, picLogo[1]})
     connect(p, &PictureBox::mousePressed, this, [this](Qt::MouseButton b, int, int) { BackgroundClick(b); });
@@ -439,7 +439,7 @@ void frmMain::connectMouse() {
   for (PictureBox* bar : picMovebar) {
     connect(bar, &PictureBox::mousePressed, this, [this](Qt::MouseButton b, int, int) {
       if (b != Qt::LeftButton) return;
-      mdlPlayback::State().DragPause = true;
+      engine_.State().DragPause = true;
       dragging_ = true;
       dragOffset_ = QCursor::pos() - frameGeometry().topLeft();
     });

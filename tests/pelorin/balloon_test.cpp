@@ -72,7 +72,6 @@ class BalloonTest : public ::testing::Test {
     mdlBalloon::ResetBalloons();
     mdlSettings::ApplySettings(mdlSettings::SettingsDefaults());
     platform::setClock(&clock);
-    mdlBalloon::SetPlaybackHooks([this](int ms) { delayed += ms; }, [this] { ++blinkResets; });
     for (int side = 0; side < 2; ++side) attach(side, 36, side == 0 ? 8 : 7);
   }
   void TearDown() override {
@@ -115,6 +114,12 @@ class BalloonTest : public ::testing::Test {
     return cost;
   }
   QImage image(int side) const { return pic[side]->image().copy(); }
+  // Adds up what writing asked of the playback since the last look.
+  void takePacing() {
+    const mdlBalloon::Pacing p = mdlBalloon::TakePacing();
+    delayed += p.ScrollDelayMs;
+    blinkResets += p.CharactersDrawn;
+  }
 
   platform::ManualClock clock;
   int delayed = 0;
@@ -175,6 +180,7 @@ TEST_F(BalloonTest, TextAndCursorCellsAndColours) {
   EXPECT_EQ(State(0).column, 3);
   EXPECT_EQ(State(0).line, 0);
   EXPECT_TRUE(State(0).CursorState);
+  takePacing();
   EXPECT_EQ(blinkResets, 2);
 
   // The cursor: the lower half of the full-width cell at column 3, two pixels in on the sides.
@@ -316,6 +322,7 @@ TEST_F(BalloonTest, TextAfterEndOfBalloonScrollsTwoHalfLines) {
   EXPECT_EQ(State(0).line, 6);
   EXPECT_EQ(State(0).column, 2);
   EXPECT_EQ(clock.paused, 100u);
+  takePacing();
   EXPECT_EQ(delayed, 100);
   // Two scrolls of one half line and one pixel each: what was drawn moved up by 16 pixels.
   for (int y = 0; y <= 40; ++y)
@@ -337,6 +344,7 @@ TEST_F(BalloonTest, ScrollFillsTheFreedBandWithBackground) {
   EXPECT_EQ(pixelsOf(img, back, QRect(0, h - 8, img.width(), 8)).size(), static_cast<size_t>(img.width() * 8));
   EXPECT_EQ(pixelsOf(img, back, QRect(0, h - 9, img.width(), 1)).size(), static_cast<size_t>(img.width()));
   EXPECT_EQ(clock.paused, 50u);
+  takePacing();
   EXPECT_EQ(delayed, 50);
 }
 
@@ -348,6 +356,7 @@ TEST_F(BalloonTest, QuickModeDrawsNoCursorAndDoesNotPause) {
   EXPECT_TRUE(pixelsOf(image(0), kSakuraCursor).empty());
   EXPECT_FALSE(pixelsOf(image(0), kSakuraText).empty());
   EXPECT_EQ(clock.paused, 0u);
+  takePacing();
   EXPECT_EQ(delayed, 0);
 
   // Fast-forward only makes text free; the cursor and the scroll pause stay.

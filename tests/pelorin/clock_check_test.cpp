@@ -254,8 +254,8 @@ TEST_F(ClockCheckTest, BootTalks) {
 
 TEST_F(ClockCheckTest, ClosingTalkTakesTheClocksHourAndUptime) {
   startAt(QDateTime(QDate(2026, 6, 15), QTime(10, 0, 30)));
-  EXPECT_TRUE(mdlClockCheck::ClosingTalkNow(mdlPlayback::State().PlayCount).contains(u(u"間違って起動しましたか")));
+  EXPECT_TRUE(mdlClockCheck::ClosingTalkNow(mdlPlayback::PlaybackRecord().PlayCount).contains(u(u"間違って起動しましたか")));
   runUntil(QDateTime(QDate(2026, 6, 15), QTime(10, 46, 0)));
   EXPECT_EQ(mdlClockCheck::State().UptimeMinutes, 45);
-  EXPECT_TRUE(mdlClockCheck::ClosingTalkNow(mdlPlayback::State().PlayCount).contains(QStringLiteral("\\C 45")));
+  EXPECT_TRUE(mdlClockCheck::ClosingTalkNow(mdlPlayback::PlaybackRecord().PlayCount).contains(QStringLiteral("\\C 45")));
 }

@@ -28,16 +28,11 @@ class MainWindow : public playback_testing::PlaybackFixture {
   void SetUp() override {
     PlaybackFixture::SetUp();
     platform::setSuiteFolder(home.path());
-    mdlPlayback::ResetPlayback();
-    mdlWindowPos::ResetState();
     window = std::make_unique<frmMain>();
     record = mdlSettings::WindowDefaults();
   }
   void TearDown() override {
     window.reset();
-    mdlPlayback::ResetPlayback();
-    mdlWindowPos::ResetState();
-    mdlWindowPos::SetRecord(nullptr);
     mdlBalloon::ResetBalloons();
     mdlSurface::ResetSurfaces();
     PlaybackFixture::TearDown();
@@ -55,6 +50,8 @@ class MainWindow : public playback_testing::PlaybackFixture {
     QCoreApplication::processEvents();
   }
 
+
+  mdlPlayback::PlaybackEngine& engine() override { return window->Engine(); }
 
   void screenshot(const QString& name) { window->grab().save(testing_support::outputPath(name)); }
 
@@ -171,7 +168,7 @@ TEST_F(MainWindow, MenuActionsSetTheirMarksAndTalk) {
   window->mnuSpeed_Click(4);
   EXPECT_EQ(startup.window.MsgSpeedID, 4);
   for (int i = 0; i < 6; ++i) EXPECT_EQ(window->mnuSpeed[i]->isChecked(), i == 4);
-  EXPECT_EQ(mdlPlayback::State().CharsPerStep, 3);
+  EXPECT_EQ(engine().State().CharsPerStep, 3);
   EXPECT_TRUE(queue.TimeCriticalSlot().Script.contains(QStringLiteral(u"メッセージの表示速度を変更しました。")));
   window->mnuAfterWait_Click(0);
   EXPECT_TRUE(window->mnuAfterWait[0]->isChecked());
@@ -207,7 +204,7 @@ TEST_F(MainWindow, QuietModeHoldsScriptsUntilAClickAsksForOne) {
   ASSERT_TRUE(runUntil(mdlPlayState::kReady));
   run(400);
   EXPECT_EQ(queue.GetQueueCount(), 1);
-  EXPECT_EQ(mdlPlayback::State().LastSender, QStringLiteral("a"));
+  EXPECT_EQ(engine().State().LastSender, QStringLiteral("a"));
   window->mnuQuiet_Click();
   EXPECT_EQ(window->mnuQuiet->text(), QStringLiteral(u"黙ってて"));
   EXPECT_FALSE(window->mnuReadNextItem->isVisible());
@@ -263,7 +260,7 @@ TEST_F(MainWindow, SettingsDialogShowsThePlaybackCount) {
   window->mnuCallDialog_Click();
   auto* dialog = window->findChild<frmSetting*>();
   ASSERT_NE(dialog, nullptr);
-  mdlPlayback::State().PlayCount = 7;
+  engine().State().PlayCount = 7;
   dialog->Timer_Timer();
   EXPECT_EQ(dialog->lblSSTPCnt->text(), QStringLiteral(u"再生したSSTP数： 7."));
   dialog->close();

@@ -18,7 +18,6 @@
 #include <memory>
 #include <vector>
 
-#include "pelorin/playback/playback.h"
 #include "pelorin/settings_dialog/frm_setting.h"
 #include "pelorin/settings_dialog/setting_form_logic.h"
 #include "pelorin/state/settings.h"
@@ -231,12 +230,10 @@ class SettingDialog : public sstp_testing::SstpFixture {
  protected:
   void SetUp() override {
     SstpFixture::SetUp();
-    mdlPlayback::ResetPlayback();
     mdlSSTP::LoadSenderActions(mdlSettings::GetSettings().SenderActions);
   }
   void TearDown() override {
     form.reset();
-    mdlPlayback::ResetPlayback();
     SstpFixture::TearDown();
   }
 

@@ -2,6 +2,8 @@
 // the state machine, the tag interpreter and the start of a script.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
 #include <vector>
 
 #include "pelorin/playback/balloon.h"
@@ -14,28 +16,12 @@
 
 namespace {
 
-using mdlPlayback::State;
-
-// A window that records what the playback asks of it.
+// A window that records what the playback asks of it and what it reports.
 class FakeWindow : public mdlPlayback::PlaybackWindow {
  public:
   bool ViewHidden() const override { return hidden; }
   void ShowView(bool shown) override { hidden = !shown; }
-  void SetHeader(const QString& caption, const QString& tooltip) override {
-    header = caption;
-    if (!tooltip.isNull()) this->tooltip = tooltip;
-  }
-  void SetFooter(const QString& t) override { footer = t; }
-  void SetQuietCaption(int n) override { quietCount = n; }
-  void SetBoostFrame(bool on) override { boostFrames.push_back(on); }
   void Flash() override { ++flashes; }
-  void QuitRequested() override { ++shutdowns; }
-  void QuietRequested() override {
-    ++quietSwitches;
-    mdlPlayState::SetQuietMode(true);
-  }
-  void RememberUrl(const QString& u) override { urls.push_back(u); }
-  void ReadNextTaken() override { ++readNextTaken; }
   bool HideAfterScript() const override { return hideAfter; }
   void HideWindow(bool) override { ++hides; }
   bool ActiveDesignOn() const override { return active; }
@@ -43,7 +29,25 @@ class FakeWindow : public mdlPlayback::PlaybackWindow {
     active = on;
     designSwitches.push_back(on);
   }
-  void MenuRequested() override { ++menus; }
+
+  void listenTo(mdlPlayback::PlaybackEngine& engine) {
+    using E = mdlPlayback::PlaybackEngine;
+    QObject::connect(&engine, &E::headerChanged, [this](const QString& caption, const QString& tip) {
+      header = caption;
+      if (!tip.isNull()) tooltip = tip;
+    });
+    QObject::connect(&engine, &E::footerChanged, [this](const QString& t) { footer = t; });
+    QObject::connect(&engine, &E::queueCountChanged, [this](int n) { quietCount = n; });
+    QObject::connect(&engine, &E::boostChanged, [this](bool on) { boostFrames.push_back(on); });
+    QObject::connect(&engine, &E::quitRequested, [this] { ++shutdowns; });
+    QObject::connect(&engine, &E::quietRequested, [this] {
+      ++quietSwitches;
+      mdlPlayState::SetQuietMode(true);
+    });
+    QObject::connect(&engine, &E::urlSeen, [this](const QString& u) { urls.push_back(u); });
+    QObject::connect(&engine, &E::readNextTaken, [this] { ++readNextTaken; });
+    QObject::connect(&engine, &E::menuRequested, [this] { ++menus; });
+  }
 
   bool hidden = true;
   bool hideAfter = false;
@@ -60,8 +64,7 @@ class Playback : public playback_testing::PlaybackFixture {
   void SetUp() override {
     PlaybackFixture::SetUp();
     registerFontSubstitutions();
-    mdlPlayback::ResetPlayback();
-    mdlPlayback::SetWindow(&window);
+    window.listenTo(playback);
     for (int side = 0; side < 2; ++side) {
       balloon[side].resize(230, 60);
       balloon[side].setBorder(true);
@@ -72,15 +75,11 @@ class Playback : public playback_testing::PlaybackFixture {
     }
     mdlBalloon::SetFrameMargin(4);
     mdlBalloon::SetFont(mdlFont::FontRecord());
-    mdlBalloon::SetPlaybackHooks([](int ms) { mdlPlayback::DelayPlayback(ms); },
-                                 [] { State().BlinkCounter = 0; });
     mdlSurface::InitSurfaceCache(1);
-    mdlPlayback::ApplyPace(2, 2);
+    playback.ApplyPace(2, 2);
     mdlPlayState::SetPlayState(mdlPlayState::kReady);
   }
   void TearDown() override {
-    mdlPlayback::SetWindow(nullptr);
-    mdlPlayback::ResetPlayback();
     mdlBalloon::ResetBalloons();
     mdlSurface::ResetSurfaces();
     PlaybackFixture::TearDown();
@@ -97,12 +96,21 @@ class Playback : public playback_testing::PlaybackFixture {
     for (;;) {
       const mdlFunc::ScriptToken t = mdlFunc::ReadScriptToken(script, pos);
       if (t.tag == QLatin1String("\\e") && pos > script.size()) break;
-      out += mdlPlayback::ApplyToken(t.tag, t.argument).output;
+      out += playback.ApplyToken(t.tag, t.argument).output;
     }
     return out;
   }
 
+  mdlPlayback::PlaybackEngine& engine() override { return playback; }
+  mdlPlayback::PlaybackRecord& State() { return playback.State(); }
+  // The engine as a new run finds it.
+  void restartPlayback() {
+    playback.State() = mdlPlayback::PlaybackRecord();
+    mdlPlayState::ResetPlayState();
+  }
+
   FakeWindow window;
+  mdlPlayback::PlaybackEngine playback{&window};
   PictureBox balloon[2];
   PictureBox surface[2];
 };
@@ -127,7 +135,7 @@ TEST_F(Playback, TwentyFullWidthCharactersAtNormalSpeedTakeFiftyMsEach) {
 }
 
 TEST_F(Playback, FastForwardSpeedShowsTextAtOnce) {
-  mdlPlayback::ApplyPace(5, 2);
+  playback.ApplyPace(5, 2);
   enqueue(QStringLiteral(u"あいうえおかきくけこ"));
   ASSERT_TRUE(runUntil(mdlPlayState::kRun));
   EXPECT_TRUE(State().FastForward);
@@ -150,12 +158,12 @@ TEST_F(Playback, WaitsFollowSpeedBoostAndFastForward) {
       {0, false, false, u"1", 60},
   };
   for (const Case& c : cases) {
-    mdlPlayback::ApplyPace(c.speed, 2);
+    playback.ApplyPace(c.speed, 2);
     mdlPlayState::SetBoostThisScript(c.boost);
     State().FastForward = c.fastForward;
     State().NextDue = 1000;
     State().TickBudget = 4;
-    const mdlPlayback::TokenResult r = mdlPlayback::ApplyToken(QStringLiteral("\\w"), QString::fromUtf16(c.arg));
+    const mdlPlayback::TokenResult r = playback.ApplyToken(QStringLiteral("\\w"), QString::fromUtf16(c.arg));
     EXPECT_TRUE(r.endsTick);
     EXPECT_EQ(State().NextDue, 1000 + c.wait) << c.speed << " " << c.boost << " " << c.fastForward;
     EXPECT_EQ(State().TickBudget, 0);
@@ -174,7 +182,7 @@ TEST_F(Playback, EmptyAndZeroWaitsNeitherWaitNorEndTheTick) {
   };
   for (const Case& c : cases) {
     State().NextDue = 500;
-    const auto r = mdlPlayback::ApplyToken(QString::fromLatin1(c.tag), QString::fromLatin1(c.arg));
+    const auto r = playback.ApplyToken(QString::fromLatin1(c.tag), QString::fromLatin1(c.arg));
     EXPECT_EQ(r.endsTick, c.ends) << c.tag << c.arg;
     EXPECT_EQ(State().NextDue, 500 + c.wait) << c.tag << c.arg;
   }
@@ -269,7 +277,7 @@ TEST_F(Playback, NewerScriptReplacesTheRunningOneUnlessHeldBack) {
       {u"\\tあいうえおかきくけこさしすせそ", false, false},
   };
   for (const Case& c : cases) {
-    mdlPlayback::ResetPlayback();
+    restartPlayback();
     mdlSSTP::ResetSstpState();
     mdlPlayState::SetPlayState(mdlPlayState::kReady);
     enqueue(QString::fromUtf16(c.first), QStringLiteral("a"));
@@ -281,6 +289,40 @@ TEST_F(Playback, NewerScriptReplacesTheRunningOneUnlessHeldBack) {
   }
 }
 
+TEST_F(Playback, ReportsAreSignalsWhereTheScriptAsksForThem) {
+  using E = mdlPlayback::PlaybackEngine;
+  std::map<std::string, int> fired;
+  QObject context;
+  auto count = [&](auto signal, const char* name) { QObject::connect(&playback, signal, &context, [&fired, name] { ++fired[name]; }); };
+  count(&E::scriptStarting, "starting");
+  count(&E::headerChanged, "header");
+  count(&E::talkTimerChanged, "talk timer");
+  count(&E::menuRequested, "menu");
+  count(&E::quitRequested, "quit");
+  count(&E::urlSeen, "url");
+  struct Case {
+    const char16_t* talk;  // the viewer's own talk, played to its end
+    std::map<std::string, int> want;
+  } cases[] = {
+      {u"あ", {{"starting", 1}, {"header", 1}, {"talk timer", 2}, {"menu", 0}, {"quit", 0}, {"url", 0}}},
+      {u"あ\\M", {{"starting", 1}, {"menu", 1}, {"talk timer", 2}}},
+      {u"あ\\-い", {{"quit", 1}}},
+      {u"\\e\\-\\-", {{"quit", 1}, {"starting", 0}, {"header", 0}}},
+      {u"\\URL[http://a.example/]\\q[yes,no]", {{"url", 2}}},
+      {u"あ\\Gい", {{"starting", 1}, {"header", 2}}},
+  };
+  for (const Case& c : cases) {
+    restartPlayback();
+    mdlSSTP::ResetSstpState();
+    playback.ApplyPace(2, 2);
+    mdlPlayState::SetPlayState(mdlPlayState::kReady);
+    fired.clear();
+    queue.PushOwnTalk(QString::fromUtf16(c.talk));
+    run(3000);
+    for (const auto& [name, times] : c.want) EXPECT_EQ(fired[name], times) << name << " for " << QString::fromUtf16(c.talk).toStdString();
+  }
+}
+
 TEST_F(Playback, QuietModeHoldsTheQueueUntilTheUserAsks) {
   mdlPlayState::SetQuietMode(true);
   enqueue(QStringLiteral(u"あ"));
@@ -288,7 +330,7 @@ TEST_F(Playback, QuietModeHoldsTheQueueUntilTheUserAsks) {
   EXPECT_EQ(mdlPlayState::PlayState(), mdlPlayState::kReady);
   EXPECT_TRUE(queue.HasPendingScript());
   EXPECT_EQ(window.readNextTaken, 0);
-  mdlPlayback::RequestReadNext(true);
+  playback.RequestReadNext(true);
   ASSERT_TRUE(runUntil(mdlPlayState::kRun, 200));
   EXPECT_EQ(window.readNextTaken, 1);
   EXPECT_FALSE(State().ReadNextRequested);
@@ -304,7 +346,7 @@ TEST_F(Playback, AfterScriptWaitCountsFiftyPerMainTickAndBlinksOnlyEarly) {
   int blinkChanges = 0;
   int16_t lastBlink = State().BlinkCounter;
   while (mdlPlayState::PlayState() == mdlPlayState::kWait) {
-    mdlPlayback::MainTick();
+    playback.MainTick();
     ++ticksInWait;
     if (State().BlinkCounter != lastBlink) {
       ++blinkChanges;
@@ -321,7 +363,7 @@ TEST_F(Playback, PendingScriptCutsTheWaitShort) {
   mdlPlayState::SetPlayState(mdlPlayState::kWait);
   State().AfterWaitLeft = 2000;
   enqueue(QStringLiteral(u"あ"));
-  mdlPlayback::MainTick();
+  playback.MainTick();
   EXPECT_EQ(mdlPlayState::PlayState(), mdlPlayState::kOpen);
 }
 
@@ -330,7 +372,7 @@ TEST_F(Playback, DoubleClickBreaksTheScript) {
   enqueue(QStringLiteral(u"あいうえおかきくけこさしすせそたちつてと"));
   ASSERT_TRUE(runUntil(mdlPlayState::kRun));
   run(200);
-  mdlPlayback::BalloonDoubleClick();
+  playback.BalloonDoubleClick();
   run(10);
   EXPECT_EQ(mdlPlayState::PlayState(), mdlPlayState::kWait);
   EXPECT_EQ(mdlSurface::State().Surface[0], 6);
@@ -351,8 +393,8 @@ TEST_F(Playback, DoubleClickBreaksTheScript) {
 TEST_F(Playback, DoubleClickDuringTheWaitEndsIt) {
   mdlPlayState::SetPlayState(mdlPlayState::kWait);
   State().AfterWaitLeft = 3000;
-  mdlPlayback::BalloonDoubleClick();
-  mdlPlayback::MainTick();
+  playback.BalloonDoubleClick();
+  playback.MainTick();
   EXPECT_EQ(mdlPlayState::PlayState(), mdlPlayState::kClose);
 }
 
@@ -365,23 +407,23 @@ TEST_F(Playback, OverBoostSwitchesAtItsThresholds) {
   for (const Case& c : cases) {
     mdlSSTP::ResetSstpState();
     queue.SetUseSstpBuffer(true);
-    mdlPlayback::ResetPlayback();
+    restartPlayback();
     settings([&](auto& s) {
       s.UseOverBoost = true;
       s.OverBoostIn = static_cast<int16_t>(c.in);
       s.OverBoostOut = static_cast<int16_t>(c.out);
     });
     for (int i = 1; i <= c.onAt; ++i) {
-      mdlPlayback::UpdateQueueDisplay();
+      playback.UpdateQueueDisplay();
       EXPECT_FALSE(State().BoostActive) << c.in << "/" << c.out << " at " << i - 1;
       enqueue(QStringLiteral(u"あ%1").arg(i), QStringLiteral("s%1").arg(i));
     }
-    mdlPlayback::UpdateQueueDisplay();
+    playback.UpdateQueueDisplay();
     EXPECT_TRUE(State().BoostActive) << c.in << "/" << c.out;
     EXPECT_EQ(queue.TimeCriticalSlot().Script.contains(QStringLiteral(u"開始ッ")), c.announced);
     queue.ClearTimeCritical();
     while (queue.GetQueueCount() >= c.out) queue.PopScriptRequest();
-    mdlPlayback::UpdateQueueDisplay();
+    playback.UpdateQueueDisplay();
     EXPECT_FALSE(State().BoostActive);
     EXPECT_EQ(queue.TimeCriticalSlot().Script.contains(QStringLiteral(u"解除")), c.announced);
   }
@@ -390,12 +432,12 @@ TEST_F(Playback, OverBoostSwitchesAtItsThresholds) {
 TEST_F(Playback, FooterCountsItemsAndCreepsTowardsTheBytes) {
   queue.SetUseSstpBuffer(true);
   enqueue(QStringLiteral("0123456789012345678901234567890123456789"), QStringLiteral("a"));
-  mdlPlayback::UpdateQueueDisplay();
+  playback.UpdateQueueDisplay();
   const qint64 target = queue.GetQueueBytes();
   ASSERT_GT(target, 5);
   EXPECT_EQ(window.footer, QStringLiteral("1 Items -") + (QStringLiteral("     ") + QString::number(State().QueueBytesShown)).right(5) +
                                QStringLiteral(" Byte"));
-  for (int i = 0; i < 40; ++i) mdlPlayback::UpdateQueueDisplay();
+  for (int i = 0; i < 40; ++i) playback.UpdateQueueDisplay();
   EXPECT_EQ(State().QueueBytesShown, target);
   EXPECT_TRUE(window.footer.endsWith(QString::number(target) + QStringLiteral(" Byte")));
 }
@@ -459,7 +501,7 @@ TEST_F(Playback, StartScriptPreparesTheWindow) {
   r.FlashOK = true;
   r.ScriptBytes = 1234;
   r.RecvTime = QStringLiteral("2024/12/03-7:05:09");
-  mdlPlayback::StartScript(r);
+  playback.StartScript(r);
   EXPECT_EQ(window.header, QStringLiteral(u" さくら & うにゅう - Btl.：1.2 "));
   EXPECT_EQ(window.tooltip, QStringLiteral(u" さくら ＆ うにゅう - ボトル - 1234Byte"));
   EXPECT_EQ(mdlSurface::State().Surface[1], 11);
@@ -475,7 +517,7 @@ TEST_F(Playback, StartScriptPreparesTheWindow) {
   r.NoBalloonClear = true;
   r.Marker.clear();
   r.Script = QStringLiteral(u"こんにちは\\s[5]");
-  mdlPlayback::StartScript(r);
+  playback.StartScript(r);
   EXPECT_EQ(mdlBalloon::State(0).line, 6);  // 2 + a line and a half, then a half line more
   EXPECT_EQ(window.header, QStringLiteral(" Pelorin "));
   EXPECT_EQ(window.tooltip, QStringLiteral(" Pelorin  - 1234Byte"));
@@ -486,7 +528,7 @@ TEST_F(Playback, StartScriptPreparesTheWindow) {
 TEST_F(Playback, QuitScriptEndsTheProgram) {
   mdlSSTP::ScriptRequest r;
   r.Script = QStringLiteral("\\e\\-\\-\\e");
-  mdlPlayback::StartScript(r);
+  playback.StartScript(r);
   EXPECT_EQ(window.shutdowns, 1);
   EXPECT_NE(mdlPlayState::PlayState(), mdlPlayState::kRun);
 }
@@ -498,16 +540,16 @@ TEST_F(Playback, ActiveDesignForLongScriptsAndQuickArt) {
   });
   mdlSSTP::ScriptRequest r;
   r.Script = QStringLiteral("\\_qabc\\nabc\\_q");
-  mdlPlayback::StartScript(r);
+  playback.StartScript(r);
   EXPECT_TRUE(window.active);
   r.Script = QStringLiteral("abc\\n\\_qabc\\_q");
-  mdlPlayback::StartScript(r);
+  playback.StartScript(r);
   EXPECT_FALSE(window.active);
   r.ScriptBytes = 100;
-  mdlPlayback::StartScript(r);
+  playback.StartScript(r);
   EXPECT_TRUE(window.active);
   r.NoActiveDesign = true;
-  mdlPlayback::StartScript(r);
+  playback.StartScript(r);
   EXPECT_FALSE(window.active);
 }
 
@@ -515,22 +557,22 @@ TEST_F(Playback, ThousandthScriptAnnouncesItself) {
   mdlSSTP::ScriptRequest r;
   r.Script = QStringLiteral(u"あ");
   State().PlayCount = 998;
-  mdlPlayback::StartScript(r);
+  playback.StartScript(r);
   EXPECT_TRUE(queue.TimeCriticalSlot().Script.isEmpty());
-  mdlPlayback::StartScript(r);
+  playback.StartScript(r);
   EXPECT_TRUE(queue.TimeCriticalSlot().Script.contains(QStringLiteral(u"1,000")));
   queue.ClearTimeCritical();
-  mdlPlayback::StartScript(r);
+  playback.StartScript(r);
   EXPECT_TRUE(queue.TimeCriticalSlot().Script.isEmpty());
   settings([](auto& s) { s.TalkOnTime = false; });
   State().PlayCount = 9999;
-  mdlPlayback::StartScript(r);
+  playback.StartScript(r);
   EXPECT_TRUE(queue.TimeCriticalSlot().Script.isEmpty());
 }
 
 TEST_F(Playback, EndMarkIsDrawnAfterTheScript) {
   settings([](auto& s) { s.HideViewOnUnhide = false; });
-  mdlPlayback::ApplyPace(5, 0);
+  playback.ApplyPace(5, 0);
   enqueue(QStringLiteral(u"あ"));
   ASSERT_TRUE(runUntil(mdlPlayState::kClose));
   run(40);
@@ -547,7 +589,7 @@ TEST_F(Playback, GhostChangeShowsAnotherGhost) {
   State().RequestGhost = 1;
   State().MarkerText = QStringLiteral("Btl.");
   window.hidden = false;
-  const auto r = mdlPlayback::ApplyToken(QStringLiteral("\\G"), QStringLiteral(u"霧島キリ,ぽこ"));
+  const auto r = playback.ApplyToken(QStringLiteral("\\G"), QStringLiteral(u"霧島キリ,ぽこ"));
   EXPECT_TRUE(r.endsTick);
   EXPECT_TRUE(window.hidden);
   EXPECT_EQ(mdlSurface::State().CurrentGhost, 2);
@@ -555,33 +597,33 @@ TEST_F(Playback, GhostChangeShowsAnotherGhost) {
   EXPECT_EQ(window.header, QStringLiteral(u" 霧島キリ & ぽこ - Btl. "));
   // A name the table does not know falls back to the primary ghost, then to none.
   mdlSettings::SetMainGhost(QStringLiteral(u"もち子,だいふく"));
-  mdlPlayback::ApplyToken(QStringLiteral("\\G"), QStringLiteral(u"だれか"));
+  playback.ApplyToken(QStringLiteral("\\G"), QStringLiteral(u"だれか"));
   EXPECT_EQ(mdlSurface::State().CurrentGhost, 3);
   mdlSettings::SetMainGhost(QString());
-  mdlPlayback::ApplyToken(QStringLiteral("\\G"), QStringLiteral(u"だれか"));
+  playback.ApplyToken(QStringLiteral("\\G"), QStringLiteral(u"だれか"));
   EXPECT_EQ(mdlSurface::State().CurrentGhost, 0);
-  mdlPlayback::ApplyToken(QStringLiteral("\\G"), QString());
+  playback.ApplyToken(QStringLiteral("\\G"), QString());
   EXPECT_EQ(mdlSurface::State().CurrentGhost, 1);
 }
 
 TEST_F(Playback, PacingClockRules) {
   clock.tick = 10000;
   State().NextDue = 9000;
-  mdlPlayback::LimitPlayLag(50);
+  playback.LimitPlayLag(50);
   EXPECT_EQ(State().NextDue, 10000u);
   State().NextDue = 9990;
-  mdlPlayback::LimitPlayLag(50);
+  playback.LimitPlayLag(50);
   EXPECT_EQ(State().NextDue, 9990u);
-  mdlPlayback::DelayPlayback(-5);
+  playback.DelayPlayback(-5);
   EXPECT_EQ(State().NextDue, 9990u);
   // Across the wrap of the tick counter the pace holds.
   clock.tick = 0xFFFFFFF0u;
-  mdlPlayback::ResetPlayClock();
-  mdlPlayback::DelayPlayback(50);
+  playback.ResetPlayClock();
+  playback.DelayPlayback(50);
   clock.advance(40);
-  EXPECT_FALSE(mdlPlayback::PlayDue());
+  EXPECT_FALSE(playback.PlayDue());
   clock.advance(15);
-  EXPECT_TRUE(mdlPlayback::PlayDue());
+  EXPECT_TRUE(playback.PlayDue());
 }
 
 }  // namespace

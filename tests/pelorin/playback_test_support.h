@@ -12,6 +12,9 @@ namespace playback_testing {
 
 class PlaybackFixture : public sstp_testing::SstpFixture {
  protected:
+  // The engine the timers drive.
+  virtual mdlPlayback::PlaybackEngine& engine() = 0;
+
   void settings(const std::function<void(mdlSettings::SettingsRecord&)>& change) {
     mdlSettings::SettingsRecord s = mdlSettings::GetSettings();
     change(s);
@@ -22,8 +25,8 @@ class PlaybackFixture : public sstp_testing::SstpFixture {
   void run(int ms) {
     for (int t = 0; t < ms; t += 5) {
       clock.advance(5);
-      mdlPlayback::TalkTimerTick();
-      if (++ticks % 8 == 0) mdlPlayback::MainTick();
+      engine().TalkTimerTick();
+      if (++ticks % 8 == 0) engine().MainTick();
     }
     QCoreApplication::processEvents();
   }

@@ -16,7 +16,7 @@ static void PrintTo(const QPoint& p, std::ostream* os) { *os << "QPoint(" << p.x
 namespace {
 
 // A window of 312 x 154 pixels on a 1024 x 768 screen, all in twips, that records its moves.
-struct FakeWindow {
+struct FakeWindow : wp::PlacedWindow {
   int tx = platform::twipsPerPixelX(), ty = platform::twipsPerPixelY();
   QSize screenPx{1024, 768};
   QPoint pos;
@@ -27,26 +27,22 @@ struct FakeWindow {
   int dragPauseCleared = 0;
   std::vector<bool> moveBar1, logo;
 
-  wp::WindowHooks hooks() {
-    wp::WindowHooks h;
-    h.screenTwips = [this] { return QRect(0, 0, screenPx.width() * tx, screenPx.height() * ty); };
-    h.windowSizeTwips = [this] { return size; };
-    h.windowPosTwips = [this] { return pos; };
-    h.moveWindow = [this](int32_t l, int32_t t) {
-      pos = QPoint(l, t);
-      moves.push_back(pos);
-    };
-    h.moveAndSize = [this](int32_t l, int32_t t, int32_t w, int32_t hh) {
-      pos = QPoint(l, t);
-      size = QSize(w, hh);
-      sized.push_back(QRect(l, t, w, hh));
-    };
-    h.repaint = [this] { ++repaints; };
-    h.showMoveBar1 = [this](bool on) { moveBar1.push_back(on); };
-    h.showLogo = [this](bool on) { logo.push_back(on); };
-    h.clearDragPause = [this] { ++dragPauseCleared; };
-    return h;
+  QRect ScreenTwips() const override { return QRect(0, 0, screenPx.width() * tx, screenPx.height() * ty); }
+  QSize WindowSizeTwips() const override { return size; }
+  QPoint WindowPosTwips() const override { return pos; }
+  void MoveWindow(int32_t l, int32_t t) override {
+    pos = QPoint(l, t);
+    moves.push_back(pos);
   }
+  void MoveAndSize(int32_t l, int32_t t, int32_t w, int32_t hh) override {
+    pos = QPoint(l, t);
+    size = QSize(w, hh);
+    sized.push_back(QRect(l, t, w, hh));
+  }
+  void Repaint() override { ++repaints; }
+  void ShowMoveBar1(bool on) override { moveBar1.push_back(on); }
+  void ShowLogo(bool on) override { logo.push_back(on); }
+  void ClearDragPause() override { ++dragPauseCleared; }
   int sw() const { return screenPx.width() * tx; }
   int sh() const { return screenPx.height() * ty; }
   int ww() const { return size.width(); }
@@ -58,16 +54,11 @@ class WindowPosTest : public ::testing::Test {
   void SetUp() override {
     platform::setClock(&clock);
     record = mdlSettings::WindowDefaults();
-    wp::SetRecord(&record);
-    wp::SetHooks(win.hooks());
-    wp::ResetState();
-    wp::State().SlidAway = false;
+    placer.SetRecord(&record);
+    placer.State().SlidAway = false;
     settings(true, false);
   }
   void TearDown() override {
-    wp::SetHooks({});
-    wp::SetRecord(nullptr);
-    wp::ResetState();
     platform::setClock(nullptr);
     mdlSettings::ApplySettings(mdlSettings::SettingsDefaults());
   }
@@ -80,13 +71,14 @@ class WindowPosTest : public ::testing::Test {
   // Drops the window at a pixel position, as a drag would end.
   void dropAtPx(int x, int y) {
     int32_t left = x * win.tx, top = y * win.ty;
-    wp::SetWindowPosition(left, top);
+    placer.SetWindowPosition(left, top);
   }
   QPoint hidden() const { return QPoint(record.HideWinLeft, record.HideWinTop); }
   QPoint shown() const { return QPoint(record.WinLeft, record.WinTop); }
 
   platform::ManualClock clock;
   FakeWindow win;
+  wp::WindowPlacer placer{&win};
   WindowRecord record;
   int tx = win.tx, ty = win.ty;
 };
@@ -173,9 +165,9 @@ TEST_F(WindowPosTest, ResizeKeepsTheCornerOfPosAria) {
       record.HideWinLeft = 3000;
       record.HideWinTop = 4000;
       record.PosAria = c.posAria;
-      wp::State().SlidAway = slid;
+      placer.State().SlidAway = slid;
       win.sized.clear();
-      wp::ResizeWindow(win.ww() + dW, win.wh() + dH);
+      placer.ResizeWindow(win.ww() + dW, win.wh() + dH);
       EXPECT_EQ(record.WinLeft, 1000 + c.dWinLeft) << c.posAria;
       EXPECT_EQ(record.WinTop, 2000 + c.dWinTop) << c.posAria;
       EXPECT_EQ(record.HideWinLeft, 3000 + c.dHideLeft) << c.posAria;
@@ -202,7 +194,7 @@ TEST_F(WindowPosTest, SlideHidesInEightEasedSteps) {
   win.repaints = 0;
   win.moveBar1.clear();
   win.logo.clear();
-  wp::SlideWindow(false, true);
+  placer.SlideWindow(false, true);
   ASSERT_EQ(win.moves.size(), 9u);
   const int steps[] = {1, 4, 9, 16, 23, 28, 31, 32};
   for (int i = 0; i < 8; ++i) {
@@ -215,16 +207,16 @@ TEST_F(WindowPosTest, SlideHidesInEightEasedSteps) {
   EXPECT_EQ(win.moves[8], to);
   EXPECT_EQ(win.repaints, 9);
   EXPECT_EQ(clock.paused, 40u);
-  EXPECT_TRUE(wp::State().SlidAway);
+  EXPECT_TRUE(placer.State().SlidAway);
   EXPECT_EQ(win.moveBar1, (std::vector<bool>{false, true}));
   EXPECT_EQ(win.logo, (std::vector<bool>{false, true}));
 
   // And back to the shown place.
   win.moves.clear();
-  wp::SlideWindow(true, true);
+  placer.SlideWindow(true, true);
   ASSERT_EQ(win.moves.size(), 9u);
   EXPECT_EQ(win.moves.back(), from);
-  EXPECT_FALSE(wp::State().SlidAway);
+  EXPECT_FALSE(placer.State().SlidAway);
 }
 
 TEST_F(WindowPosTest, SlideWithoutAnimation) {
@@ -241,13 +233,13 @@ TEST_F(WindowPosTest, SlideWithoutAnimation) {
   };
   for (const Case& c : cases) {
     settings(c.animeOnHide, c.windowMode);
-    wp::State().SlidAway = false;
+    placer.State().SlidAway = false;
     dropAtPx(300, 200);
     if (c.atTarget) win.pos = hidden();
     win.moves.clear();
     win.moveBar1.clear();
     clock.paused = 0;
-    wp::SlideWindow(false, c.animate);
+    placer.SlideWindow(false, c.animate);
     EXPECT_EQ(win.moves, std::vector<QPoint>{hidden()}) << c.name;
     EXPECT_EQ(clock.paused, 0u) << c.name;
     // With a title bar of its own the window needs no stand-in bar.
@@ -258,9 +250,9 @@ TEST_F(WindowPosTest, SlideWithoutAnimation) {
 TEST_F(WindowPosTest, FullWindowSlidesWithoutAnimationLeavingACorner) {
   win.size = QSize((1024 + 8) * tx, (768 + 8) * ty);
   win.pos = QPoint(-4 * tx, -4 * ty);
-  wp::State().FullWindowMode = true;
-  EXPECT_EQ(wp::FullWindowRectTwips(), QRect(-4 * tx, -4 * ty, win.ww(), win.wh()));
-  wp::SlideWindow(false, true);
+  placer.State().FullWindowMode = true;
+  EXPECT_EQ(placer.FullWindowRectTwips(), QRect(-4 * tx, -4 * ty, win.ww(), win.wh()));
+  placer.SlideWindow(false, true);
   ASSERT_EQ(win.moves.size(), 1u);
   // 20 x 100 pixels of the window stay on screen at the top left.
   EXPECT_EQ(win.moves[0], QPoint(20 * tx - win.ww(), 100 * ty - win.wh()));
@@ -268,8 +260,8 @@ TEST_F(WindowPosTest, FullWindowSlidesWithoutAnimationLeavingACorner) {
   EXPECT_EQ(win.moves[0].y() + win.wh(), 100 * ty);
   EXPECT_EQ(clock.paused, 0u);
   EXPECT_EQ(win.moveBar1, (std::vector<bool>{false}));
-  EXPECT_TRUE(wp::State().SlidAway);
-  wp::SlideWindow(true, true);
+  EXPECT_TRUE(placer.State().SlidAway);
+  placer.SlideWindow(true, true);
   EXPECT_EQ(win.moves.back(), QPoint(-4 * tx, -4 * ty));
   EXPECT_EQ(win.moves.size(), 2u);
 }
@@ -277,10 +269,10 @@ TEST_F(WindowPosTest, FullWindowSlidesWithoutAnimationLeavingACorner) {
 TEST_F(WindowPosTest, FullWindowModeStoresNoPosition) {
   dropAtPx(300, 200);
   const WindowRecord before = record;
-  wp::State().FullWindowMode = true;
+  placer.State().FullWindowMode = true;
   win.moves.clear();
   int32_t left = 5 * tx, top = 5 * ty;
-  wp::SetWindowPosition(left, top);
+  placer.SetWindowPosition(left, top);
   EXPECT_EQ(record, before);
   EXPECT_TRUE(win.moves.empty());
   EXPECT_EQ(left, 5 * tx);
@@ -294,48 +286,48 @@ TEST_F(WindowPosTest, DodgeStepsTowardsTheMiddleAndBack) {
   // Centre above the middle: down; below: up.
   const Case cases[] = {{100, 1}, {300, 1}, {400, -1}, {600, -1}};
   for (const Case& c : cases) {
-    wp::State().SlidAway = false;
+    placer.State().SlidAway = false;
     dropAtPx(400, c.y);
     const QPoint at = shown();
     win.moves.clear();
-    wp::Dodge();
-    EXPECT_EQ(wp::State().DodgeOffset, c.sign * win.wh()) << c.y;
+    placer.Dodge();
+    EXPECT_EQ(placer.State().DodgeOffset, c.sign * win.wh()) << c.y;
     EXPECT_EQ(win.moves.size(), 9u) << c.y;
     EXPECT_EQ(win.pos, at + QPoint(0, c.sign * win.wh())) << c.y;
-    EXPECT_FALSE(wp::State().SlidAway);
-    wp::Dodge();
-    EXPECT_EQ(wp::State().DodgeOffset, 0);
+    EXPECT_FALSE(placer.State().SlidAway);
+    placer.Dodge();
+    EXPECT_EQ(placer.State().DodgeOffset, 0);
     EXPECT_EQ(win.pos, at) << c.y;
   }
 }
 
 TEST_F(WindowPosTest, SlidAwayWindowComesBackAtTheDodgePlaceWhenShown) {
   dropAtPx(400, 100);
-  wp::SlideWindow(false, false);
-  ASSERT_TRUE(wp::State().SlidAway);
+  placer.SlideWindow(false, false);
+  ASSERT_TRUE(placer.State().SlidAway);
   const QPoint away = win.pos;
-  wp::Dodge();
+  placer.Dodge();
   // It stays out of sight; the offset waits for the next time it is shown.
-  EXPECT_TRUE(wp::State().SlidAway);
+  EXPECT_TRUE(placer.State().SlidAway);
   EXPECT_EQ(win.pos, away);
-  EXPECT_EQ(wp::State().DodgeOffset, win.wh());
-  wp::SlideWindow(true, true);
+  EXPECT_EQ(placer.State().DodgeOffset, win.wh());
+  placer.SlideWindow(true, true);
   EXPECT_EQ(win.pos, shown() + QPoint(0, win.wh()));
   // A new position forgets the offset.
   dropAtPx(400, 100);
-  EXPECT_EQ(wp::State().DodgeOffset, 0);
+  EXPECT_EQ(placer.State().DodgeOffset, 0);
 
-  wp::State().FullWindowMode = true;
+  placer.State().FullWindowMode = true;
   win.moves.clear();
-  wp::Dodge();
+  placer.Dodge();
   EXPECT_TRUE(win.moves.empty());
-  EXPECT_EQ(wp::State().DodgeOffset, 0);
+  EXPECT_EQ(placer.State().DodgeOffset, 0);
 }
 
 TEST_F(WindowPosTest, OffScreenRequestWhileSlidAwayKeepsTheStoredPlace) {
   dropAtPx(400, 300);
   const QPoint kept = shown();
-  wp::SlideWindow(false, false);
+  placer.SlideWindow(false, false);
   struct Case {
     int32_t left, top;
     QPoint want;
@@ -349,38 +341,38 @@ TEST_F(WindowPosTest, OffScreenRequestWhileSlidAwayKeepsTheStoredPlace) {
     win.moves.clear();
     clock.paused = 0;
     int32_t left = c.left, top = c.top;
-    wp::SetWindowPosition(left, top);
+    placer.SetWindowPosition(left, top);
     EXPECT_EQ(shown(), c.want) << c.left << ", " << c.top;
     EXPECT_EQ(QPoint(left, top), c.want);
     // Straight to the hidden place: no showing, no slide.
     EXPECT_EQ(win.moves, std::vector<QPoint>{hidden()});
     EXPECT_EQ(clock.paused, 0u);
-    EXPECT_TRUE(wp::State().SlidAway);
+    EXPECT_TRUE(placer.State().SlidAway);
   }
 }
 
 TEST_F(WindowPosTest, DesignChangeWhileSlidAwayShowsThenSlidesBack) {
   dropAtPx(400, 300);
-  wp::SlideWindow(false, false);
+  placer.SlideWindow(false, false);
   // The new design made the window larger.
-  wp::ResizeWindow(win.ww() + 40 * tx, win.wh() + 20 * ty);
+  placer.ResizeWindow(win.ww() + 40 * tx, win.wh() + 20 * ty);
   win.moves.clear();
   clock.paused = 0;
 
   // What every design menu does after its change.
   int32_t left = record.WinLeft, top = record.WinTop;
-  wp::SetWindowPosition(left, top);
+  placer.SetWindowPosition(left, top);
   ASSERT_EQ(win.moves.size(), 2u + 9u);
   EXPECT_EQ(win.moves[0], hidden());
   EXPECT_EQ(win.moves[1], shown());
   EXPECT_EQ(win.moves.back(), hidden());
   EXPECT_EQ(clock.paused, 40u);
-  EXPECT_TRUE(wp::State().SlidAway);
+  EXPECT_TRUE(placer.State().SlidAway);
 
   // The preset menu does it a second time.
   win.moves.clear();
-  wp::MoveTo(record.WinLeft, record.WinTop);
-  wp::SlideWindow(false, true);
+  placer.MoveTo(record.WinLeft, record.WinTop);
+  placer.SlideWindow(false, true);
   EXPECT_EQ(win.moves.size(), 1u + 9u);
   EXPECT_EQ(win.moves.front(), shown());
   EXPECT_EQ(win.moves.back(), hidden());
@@ -388,17 +380,17 @@ TEST_F(WindowPosTest, DesignChangeWhileSlidAwayShowsThenSlidesBack) {
 }
 
 TEST_F(WindowPosTest, StartUpOnScreenShowsAndSlidesAway) {
-  wp::ResetState();
-  EXPECT_TRUE(wp::State().SlidAway);
-  EXPECT_EQ(wp::State().DodgeOffset, 0);
-  EXPECT_FALSE(wp::State().FullWindowMode);
+  placer.ResetState();
+  EXPECT_TRUE(placer.State().SlidAway);
+  EXPECT_EQ(placer.State().DodgeOffset, 0);
+  EXPECT_FALSE(placer.State().FullWindowMode);
   record.WinLeft = 500 * tx;
   record.WinTop = 100 * ty;
   int32_t left = record.WinLeft, top = record.WinTop;
-  wp::SetWindowPosition(left, top);
+  placer.SetWindowPosition(left, top);
   EXPECT_EQ(win.moves[1], QPoint(500 * tx, 100 * ty));
   EXPECT_EQ(win.pos, hidden());
-  EXPECT_TRUE(wp::State().SlidAway);
+  EXPECT_TRUE(placer.State().SlidAway);
 
   // The default place (one pixel off the top left) is off screen: the window just stays hidden.
   mdlSettings::WindowRecord fresh = mdlSettings::WindowDefaults();
@@ -406,18 +398,17 @@ TEST_F(WindowPosTest, StartUpOnScreenShowsAndSlidesAway) {
   win.moves.clear();
   left = record.WinLeft;
   top = record.WinTop;
-  wp::SetWindowPosition(left, top);
+  placer.SetWindowPosition(left, top);
   EXPECT_EQ(shown(), QPoint(-2 * tx, -2 * ty));
   EXPECT_EQ(win.moves, std::vector<QPoint>{hidden()});
 }
 
-TEST_F(WindowPosTest, WorksWithoutHooks) {
-  wp::SetHooks({});
-  wp::SetRecord(nullptr);
+TEST_F(WindowPosTest, WorksWithoutAWindow) {
+  wp::WindowPlacer bare;
   int32_t left = 100, top = 100;
-  wp::SetWindowPosition(left, top);
-  wp::SlideWindow(true, true);
-  wp::Dodge();
-  wp::ResizeWindow(1000, 1000);
+  bare.SetWindowPosition(left, top);
+  bare.SlideWindow(true, true);
+  bare.Dodge();
+  bare.ResizeWindow(1000, 1000);
   SUCCEED();
 }
