@@ -93,7 +93,7 @@ frmMain::frmMain(QWidget* parent)
   timeTalkTimer->setInterval(5);
   timeTalkTimer->setTimerType(Qt::PreciseTimer);
   connect(timeTalkTimer, &QTimer::timeout, &engine_, &mdlPlayback::PlaybackEngine::TalkTimerTick);
-  connectEngine();
+  connectReports();
 
   for (int side = 0; side < 2; ++side) {
     mdlBalloon::Attach(side, picBal[side]);
@@ -110,7 +110,7 @@ frmMain::~frmMain() {
   }
 }
 
-void frmMain::connectEngine() {
+void frmMain::connectReports() {
   using mdlPlayback::PlaybackEngine;
   connect(&engine_, &PlaybackEngine::menuRequested, this, &frmMain::MenuRequested);
   connect(&engine_, &PlaybackEngine::quitRequested, this, &frmMain::QuitRequested);
@@ -124,6 +124,9 @@ void frmMain::connectEngine() {
   connect(&engine_, &PlaybackEngine::readNextTaken, this, &frmMain::ReadNextTaken);
   connect(&engine_, &PlaybackEngine::talkTimerChanged, this, &frmMain::SetTalkTimer);
   connect(&engine_, &PlaybackEngine::mainTickDone, this, &frmMain::ClockCheck);
+  connect(&sstp_, &mdlSSTP::SstpWindow::fmoChanged, this, &frmMain::reloadFMOatSSP);
+  connect(&sstp_, &mdlSSTP::SstpWindow::endRequested, this, &frmMain::QuicklyEnd);
+  connect(&sstp_, &mdlSSTP::SstpWindow::moved, this, &frmMain::SetWindowPosiston);
 }
 
 void frmMain::buildControls() {
@@ -179,18 +182,12 @@ void frmMain::buildControls() {
 QString frmMain::programFolder() const { return platform::suiteFolder(); }
 
 bool frmMain::InstallEndpoint(QString* error) {
-  endpoint_.setHandler([](const platform::WindowMessage& m) { return mdlSSTP::SstpWndProc(m); });
+  endpoint_.setHandler([this](const platform::WindowMessage& m) { return sstp_.SstpWndProc(m); });
   if (!endpoint_.isOpen()) {
     if (error) *error = endpoint_.error();
     return false;
   }
-  mdlSSTP::MainFormHooks hooks;
-  hooks.reloadFMOatSSP = [this] { reloadFMOatSSP(); };
-  hooks.QuicklyEnd = [this] { QuicklyEnd(); };
-  hooks.SetWindowPosiston = [this] { SetWindowPosiston(); };
-  hooks.DilectQuiet = [this](bool quiet) { DilectQuiet(quiet); };
-  mdlSSTP::SetMainFormHooks(std::move(hooks));
-  mdlSSTP::HookSstpWindow(endpoint_.handle());
+  sstp_.HookSstpWindow(endpoint_.handle());
   return true;
 }
 
@@ -302,7 +299,7 @@ void frmMain::ShutdownViewer() {
   timeMainTimer->stop();
   timeTalkTimer->stop();
   saveSettings();
-  mdlSSTP::UnhookSstpWindow();
+  sstp_.UnhookSstpWindow();
   endpoint_.close();
   mdlFMO::ShutdownFMO();
   RemoveTrayIcon();

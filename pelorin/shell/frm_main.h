@@ -15,6 +15,7 @@
 #include "pelorin/playback/playback.h"
 #include "pelorin/playback/window_position.h"
 #include "pelorin/shell/link_menu.h"
+#include "pelorin/sstp/sstp_window.h"
 #include "pelorin/state/script_queue.h"
 #include "pelorin/state/settings.h"
 #include "platform/window_endpoint.h"
@@ -230,12 +231,14 @@ class frmMain : public QWidget, public mdlPlayback::PlaybackWindow {
   void drawFlashPulse();
   void placeFooter();
   QString programFolder() const;
-  void connectEngine();
+  // Hands what the engine and the endpoint report to the window's operations.
+  void connectReports();
 
   // The window as the placer moves it.
   class Placement;
 
   platform::WindowEndpoint endpoint_;
+  mdlSSTP::SstpWindow sstp_;
   mdlSSTP::ScriptQueue& queue_ = mdlSSTP::scriptQueue();
   mdlPlayback::PlaybackEngine engine_{this};
   std::unique_ptr<Placement> placement_;

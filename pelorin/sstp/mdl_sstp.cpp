@@ -253,7 +253,6 @@ std::vector<SenderAction> SenderActionTable() { return st().senderActions; }
 int SenderActionCount() { return static_cast<int>(st().senderActions.size()); }
 
 void ResetSstpState() {
-  UnhookSstpWindow();
   ResetSstpWindow();
   scriptQueue().Reset();
   st() = State{};

@@ -9,20 +9,7 @@
 namespace mdlSSTP {
 namespace {
 
-struct WindowState {
-  MainFormHooks hooks;
-};
-
-WindowState& ws() {
-  static WindowState s;
-  return s;
-}
-
 using sstpWindow::passOn;
-
-void call(const std::function<void()>& hook) {
-  if (hook) hook();
-}
 
 bool decodedSeparately(const QString& charset) {
   return charset == QLatin1String("ISO-2022-JP") || charset == QLatin1String("EUC-JP") || charset == QLatin1String("UTF-8");
@@ -30,18 +17,26 @@ bool decodedSeparately(const QString& charset) {
 
 }  // namespace
 
-void SetMainFormHooks(MainFormHooks hooks) { ws().hooks = std::move(hooks); }
-const MainFormHooks& MainForm() { return ws().hooks; }
+SstpWindow::SstpWindow(QObject* parent) : QObject(parent) {}
 
-bool HookSstpWindow(platform::WindowHandle window, platform::MessageHandler previous) {
-  return sstpWindow::hook(window, SstpWndProc, std::move(previous));
+SstpWindow::~SstpWindow() {
+  if (hooked_) UnhookSstpWindow();
 }
 
-void UnhookSstpWindow() { sstpWindow::unhook(); }
+bool SstpWindow::HookSstpWindow(platform::WindowHandle window, platform::MessageHandler previous) {
+  if (sstpWindow::hooked() != 0) return true;
+  hooked_ = sstpWindow::hook(window, [this](const platform::WindowMessage& m) { return SstpWndProc(m); }, std::move(previous));
+  return hooked_;
+}
 
-platform::WindowHandle HookedWindow() { return sstpWindow::hooked(); }
+void SstpWindow::UnhookSstpWindow() {
+  sstpWindow::unhook();
+  hooked_ = false;
+}
 
-int64_t SstpWndProc(const platform::WindowMessage& m) {
+platform::WindowHandle SstpWindow::HookedWindow() const { return sstpWindow::hooked(); }
+
+int64_t SstpWindow::SstpWndProc(const platform::WindowMessage& m) {
   using platform::MessageKind;
   switch (m.kind) {
     case MessageKind::CopyData:
@@ -50,26 +45,23 @@ int64_t SstpWndProc(const platform::WindowMessage& m) {
     case MessageKind::Registered:
       // Registered names compare as the desktop's atoms do: without regard to case.
       if (platform::registeredName(m).compare(QString::fromUtf16(kSakuraMessageName), Qt::CaseInsensitive) != 0) return passOn(m);
-      if (m.wParam == kFmoChanged) call(ws().hooks.reloadFMOatSSP);
+      if (m.wParam == kFmoChanged) Q_EMIT fmoChanged();
       return 0;
     case MessageKind::Plain:
       break;
   }
   if (m.msg == kTrayCallback) {
-    if (m.lParam == kWmLButtonDown || m.lParam == kWmRButtonDown) {
-      const auto hook = ws().hooks.trayMouseDown;
-      if (hook) hook(m.lParam);
-    }
+    if (m.lParam == kWmLButtonDown || m.lParam == kWmRButtonDown) Q_EMIT trayMouseDown(m.lParam);
     return 0;
   }
   if ((m.msg == kWmSysCommand && m.wParam == kScClose) || m.msg == kWmQueryEndSession) {
     UnhookSstpWindow();
-    call(ws().hooks.QuicklyEnd);
+    Q_EMIT endRequested();
     return passOn(m);
   }
   if (m.msg == kWmSysCommand && m.wParam == kScMove) {
     const int64_t result = passOn(m);
-    call(ws().hooks.SetWindowPosiston);
+    Q_EMIT moved();
     return result;
   }
   return passOn(m);
@@ -103,8 +95,8 @@ SstpAnswer answerCopyData(const QByteArray& bytes) {
 void SendSstpResponse(int32_t hwnd, const QString& text) { sstpWindow::sendResponse(hwnd, text); }
 
 void ResetSstpWindow() {
+  sstpWindow::unhook();
   sstpWindow::reset();
-  ws().hooks = MainFormHooks{};
 }
 
 }  // namespace mdlSSTP

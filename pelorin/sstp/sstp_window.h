@@ -3,9 +3,9 @@
 // by copy data to the window their "HWnd:" names; the "Sakura" broadcast, the tray icon, the
 // close command and the end of the session pass here as well.
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 #include <cstdint>
-#include <functional>
 
 #include "platform/window_endpoint.h"
 
@@ -21,30 +21,41 @@ inline constexpr int32_t kScClose = 61536;
 inline constexpr int32_t kScMove = 61458;
 inline constexpr int32_t kWmQueryEndSession = 17;
 
-// What the endpoint asks of the main window; each may stay empty (then nothing happens).
-struct MainFormHooks {
-  std::function<void()> reloadFMOatSSP;
-  // Winds the program down through its quit talk instead of closing at once.
-  std::function<void()> QuicklyEnd;
+// The procedure of the main window's endpoint: it answers Direct SSTP and tells by signals
+// what else the window was sent, for the window to act on.
+class SstpWindow : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit SstpWindow(QObject* parent = nullptr);
+  // Gives a window it hooked its own procedure back.
+  ~SstpWindow() override;
+
+  // Puts SstpWndProc in front of the window's own procedure `previous` (which receives every
+  // message the endpoint does not consume). False when `window` is no endpoint of this
+  // process. Nothing changes while a window is hooked.
+  bool HookSstpWindow(platform::WindowHandle window, platform::MessageHandler previous = {});
+  // Gives the window its own procedure back.
+  void UnhookSstpWindow();
+  platform::WindowHandle HookedWindow() const;
+
+  int64_t SstpWndProc(const platform::WindowMessage& m);
+
+ Q_SIGNALS:
+  // Another program changed the FMO.
+  void fmoChanged();
+  // Closed, or the session ends: the program winds down through its quit talk instead of
+  // closing at once. The window is unhooked by then.
+  void endRequested();
   // The window was dragged by its body: keep its new position.
-  std::function<void()> SetWindowPosiston;
-  std::function<void(bool quiet)> DilectQuiet;
+  void moved();
   // The tray icon was pressed (kWmLButtonDown or kWmRButtonDown): bring the window to the
   // front and take it as that mouse-down at (0, 0).
-  std::function<void(int32_t mouseMessage)> trayMouseDown;
+  void trayMouseDown(int32_t mouseMessage);
+
+ private:
+  bool hooked_ = false;
 };
-void SetMainFormHooks(MainFormHooks hooks);
-const MainFormHooks& MainForm();
-
-// Puts SstpWndProc in front of the window's own procedure `previous` (which receives every
-// message the endpoint does not consume). False when `window` is no endpoint of this process.
-// Nothing changes while a window is hooked.
-bool HookSstpWindow(platform::WindowHandle window, platform::MessageHandler previous = {});
-// Gives the window its own procedure back.
-void UnhookSstpWindow();
-platform::WindowHandle HookedWindow();
-
-int64_t SstpWndProc(const platform::WindowMessage& m);
 
 // One Direct SSTP request: decoded, handled and answered.
 void ReceiveCopyData(const QByteArray& bytes);
@@ -58,7 +69,7 @@ SstpAnswer answerCopyData(const QByteArray& bytes);
 // Completes `text` (CR LF, NUL) and sends it by copy data to `hwnd` (nothing for 0).
 void SendSstpResponse(int32_t hwnd, const QString& text);
 
-// Forgets the hooks and the previous procedure (the window must be unhooked first).
+// Unhooks whatever window is hooked and forgets its previous procedure.
 void ResetSstpWindow();
 
 }  // namespace mdlSSTP

@@ -5,14 +5,15 @@
 #include <QApplication>
 #include <QFileInfo>
 
-#include "pelorin/settings_dialog/frm_setting.h"
+#include "pelorin/ghosts/fmo_publisher.h"
 #include "pelorin/log/log_buf.h"
 #include "pelorin/playback/balloon.h"
-#include "pelorin/state/play_state.h"
 #include "pelorin/playback/playback.h"
 #include "pelorin/playback/surface.h"
 #include "pelorin/playback/window_position.h"
+#include "pelorin/settings_dialog/frm_setting.h"
 #include "pelorin/shell/frm_main.h"
+#include "pelorin/state/play_state.h"
 #include "platform/codepage.h"
 #include "platform/fmo_block.h"
 #include "platform/window_endpoint.h"
@@ -251,6 +252,26 @@ TEST_F(MainWindow, RequestsThroughTheEndpointReachTheLogAndPlay) {
   ASSERT_TRUE(runUntil(mdlPlayState::kWait));
   EXPECT_EQ(mdlSurface::State().Surface[0], 5);
   EXPECT_EQ(mdlBalloon::State(0).column, 14);
+}
+
+// What other programs send the window besides requests reaches the window's own operations.
+TEST_F(MainWindow, WindowMessagesThroughTheEndpointReachTheWindow) {
+  settings([](mdlSettings::SettingsRecord& s) { s.RefreshFMOonSSP = true; });
+  start();
+  const int reports = mdlFMO::SspReportCount();
+  EXPECT_EQ(platform::sendWindowMessage(window->Handle(), platform::registeredMessage(QStringLiteral("Sakura"), mdlSSTP::kFmoChanged)), 0);
+  EXPECT_EQ(mdlFMO::SspReportCount(), reports + 1);
+  EXPECT_TRUE(queue.TimeCriticalSlot().Script.contains(QStringLiteral(u"FMO更新"))) << "the report talk";
+
+  // Moved by its body: the new place is taken, and a playback paused for the drag goes on.
+  engine().State().DragPause = true;
+  EXPECT_EQ(platform::sendWindowMessage(window->Handle(), platform::plainMessage(mdlSSTP::kWmSysCommand, mdlSSTP::kScMove, 0)), 0);
+  EXPECT_FALSE(engine().State().DragPause);
+
+  // Closed: the program winds down through its quit talk.
+  EXPECT_EQ(platform::sendWindowMessage(window->Handle(), platform::plainMessage(mdlSSTP::kWmSysCommand, mdlSSTP::kScClose, 0)), 0);
+  EXPECT_EQ(queue.TimeCriticalSlot().Script, QStringLiteral("\\e\\-\\-\\e"));
+  EXPECT_TRUE(mdlSSTP::RefuseSstp());
 }
 
 }  // namespace

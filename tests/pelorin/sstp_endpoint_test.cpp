@@ -42,17 +42,17 @@ class SstpEndpoint : public sstp_testing::SstpFixture {
     });
     ASSERT_TRUE(main->isOpen()) << main->error().toStdString();
     ASSERT_TRUE(client->isOpen()) << client->error().toStdString();
-    MainFormHooks hooks;
-    hooks.reloadFMOatSSP = [this] { events.push_back(QStringLiteral("reload")); };
-    hooks.QuicklyEnd = [this] { events.push_back(QStringLiteral("end hooked=%1").arg(HookedWindow())); };
-    hooks.SetWindowPosiston = [this] { events.push_back(QStringLiteral("position")); };
-    hooks.trayMouseDown = [this](int32_t button) { events.push_back(QStringLiteral("tray %1").arg(button)); };
-    SetMainFormHooks(hooks);
-    ASSERT_TRUE(HookSstpWindow(main->handle(), previous()));
-    ASSERT_EQ(HookedWindow(), main->handle());
+    QObject::connect(&sstpWindow, &SstpWindow::fmoChanged, [this] { events.push_back(QStringLiteral("reload")); });
+    QObject::connect(&sstpWindow, &SstpWindow::endRequested,
+                     [this] { events.push_back(QStringLiteral("end hooked=%1").arg(sstpWindow.HookedWindow())); });
+    QObject::connect(&sstpWindow, &SstpWindow::moved, [this] { events.push_back(QStringLiteral("position")); });
+    QObject::connect(&sstpWindow, &SstpWindow::trayMouseDown,
+                     [this](int32_t button) { events.push_back(QStringLiteral("tray %1").arg(button)); });
+    ASSERT_TRUE(sstpWindow.HookSstpWindow(main->handle(), previous()));
+    ASSERT_EQ(sstpWindow.HookedWindow(), main->handle());
   }
   void TearDown() override {
-    UnhookSstpWindow();
+    sstpWindow.UnhookSstpWindow();
     client.reset();
     main.reset();
     SstpFixture::TearDown();
@@ -75,6 +75,7 @@ class SstpEndpoint : public sstp_testing::SstpFixture {
   QString hwndLine(const WindowEndpoint* w = nullptr) const { return QStringLiteral("HWnd: %1").arg((w ? w : client.get())->handle()); }
 
   sstp_testing::RuntimeDir runtime;
+  SstpWindow sstpWindow;
   std::unique_ptr<WindowEndpoint> main;
   std::unique_ptr<WindowEndpoint> client;
   std::vector<WindowMessage> responses;
@@ -277,11 +278,11 @@ TEST_F(SstpEndpoint, CloseAndSessionEndWindDownThroughTheQuitTalk) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.passed.toStdString());
     events.clear();
-    ASSERT_TRUE(HookSstpWindow(main->handle(), previous()));
+    ASSERT_TRUE(sstpWindow.HookSstpWindow(main->handle(), previous()));
     EXPECT_EQ(message(c.m), 77);
     // Unhooked first, then the main form ends, then the window's own procedure gets the message.
     EXPECT_EQ(events, (std::vector<QString>{QStringLiteral("end hooked=0"), c.passed}));
-    EXPECT_EQ(HookedWindow(), 0);
+    EXPECT_EQ(sstpWindow.HookedWindow(), 0);
     // From now on requests reach the window's own procedure only.
     events.clear();
     EXPECT_EQ(deliverText(request({QStringLiteral("SEND SSTP/1.4"), QStringLiteral("Script: x"), hwndLine()})), 77);
@@ -298,23 +299,23 @@ TEST_F(SstpEndpoint, MovedWindowKeepsItsPosition) {
   EXPECT_EQ(message(platform::plainMessage(kWmSysCommand, 61472, 0)), 77);  // minimise
   EXPECT_EQ(message(platform::plainMessage(0x0201, 1, 2)), 77);
   EXPECT_EQ(events, (std::vector<QString>{QStringLiteral("previous 3/274/61472"), QStringLiteral("previous 3/513/1")}));
-  EXPECT_EQ(HookedWindow(), main->handle());
+  EXPECT_EQ(sstpWindow.HookedWindow(), main->handle());
 }
 
 TEST_F(SstpEndpoint, HookingAndUnhooking) {
   // Already hooked: nothing changes, the first procedure stays.
-  EXPECT_TRUE(HookSstpWindow(client->handle(), [](const WindowMessage&) { return int64_t{5}; }));
-  EXPECT_EQ(HookedWindow(), main->handle());
+  EXPECT_TRUE(sstpWindow.HookSstpWindow(client->handle(), [](const WindowMessage&) { return int64_t{5}; }));
+  EXPECT_EQ(sstpWindow.HookedWindow(), main->handle());
   EXPECT_EQ(message(platform::plainMessage(0x0201, 0, 0)), 77);
 
-  UnhookSstpWindow();
-  EXPECT_EQ(HookedWindow(), 0);
-  UnhookSstpWindow();  // twice does no harm
-  EXPECT_FALSE(HookSstpWindow(123456789));  // no window of this process
-  EXPECT_EQ(HookedWindow(), 0);
+  sstpWindow.UnhookSstpWindow();
+  EXPECT_EQ(sstpWindow.HookedWindow(), 0);
+  sstpWindow.UnhookSstpWindow();  // twice does no harm
+  EXPECT_FALSE(sstpWindow.HookSstpWindow(123456789));  // no window of this process
+  EXPECT_EQ(sstpWindow.HookedWindow(), 0);
 
   // Without a procedure of its own the window answers as the transport does by default.
-  ASSERT_TRUE(HookSstpWindow(main->handle()));
+  ASSERT_TRUE(sstpWindow.HookSstpWindow(main->handle()));
   EXPECT_EQ(message(platform::plainMessage(0x0201, 0, 0)), 0);
   EXPECT_EQ(message(platform::plainMessage(kWmSysCommand, kScClose, 0)), 0);
   EXPECT_EQ(deliverText(request({QStringLiteral("SEND SSTP/1.4"), QStringLiteral("Script: x"), hwndLine()})), 1);
@@ -323,7 +324,7 @@ TEST_F(SstpEndpoint, HookingAndUnhooking) {
 }
 
 TEST_F(SstpEndpoint, ArbitraryBytesNeverLetAClientQuitTheViewer) {
-  UnhookSstpWindow();
+  sstpWindow.UnhookSstpWindow();
   const char* pieces[] = {"SEND SSTP/1.4", "NOTIFY SSTP/1.1", "EXECUTE SSTP/1.3", "Script: ", "Script: \\-", "Script: \\h\\\\\\-\\M\\", "Script: \\\\M\\-\\e\\-", "HWnd: 1", "\\\\", "\\-", "\\M", "\\e",
                           "HWnd: 1", "HWnd: 0", "HWnd: -1", "Charset: UTF-8", "Charset: EUC-JP", "Charset: ISO-2022-JP",
                           "Command: Quiet", "Command: GetServerStatus", "Sender: SexyFont", "IfGhost: *", "\r\n", "\r", "\n", "\x1B$B",
