@@ -37,6 +37,11 @@ int32_t halveToEven(int32_t v) {
   return (q % 2 == 0) ? q : q + (v > 0 ? 1 : -1);
 }
 
+void refreshBalloons() {
+  mdlBalloon::RefreshBalloon(0);
+  mdlBalloon::RefreshBalloon(1);
+}
+
 void setSurface(int side, int n) {
   mdlSurface::State().Surface[side] = static_cast<int16_t>(n);
   mdlSurface::ShowSurface(side);
@@ -70,11 +75,6 @@ int PlaybackEngine::write(int side, const QString& text) {
   DelayPlayback(p.ScrollDelayMs);
   if (p.CharactersDrawn > 0) st_.BlinkCounter = 0;
   return cost;
-}
-
-void PlaybackEngine::refreshBalloons() {
-  mdlBalloon::RefreshBalloon(0);
-  mdlBalloon::RefreshBalloon(1);
 }
 
 void PlaybackEngine::setTextColour(int side) {

@@ -170,7 +170,6 @@ class PlaybackEngine : public QObject {
   bool actsOnUnyu() const;
   // The balloon writer, with the scroll pauses and the cursor blink it asks for.
   int write(int side, const QString& text);
-  void refreshBalloons();
   void setTextColour(int side);
   void syncBalloonModes();
   void setTalkTimer(bool on);
