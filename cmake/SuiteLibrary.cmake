@@ -29,5 +29,10 @@ endfunction()
 function(suite_unity_build target size)
   if(SUITE_UNITY_BUILD)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE BATCH UNITY_BUILD_BATCH_SIZE ${size})
+    # A batch includes its sources, so GCC takes a type of one source's unnamed namespace for
+    # a header's and warns wherever a test fixture or a class derives from it.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
 endfunction()

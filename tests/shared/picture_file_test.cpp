@@ -92,11 +92,15 @@ TEST(PictureFile, ChoosesTheDecoderByTheLastFourCharacters) {
     EXPECT_EQ(LoadPictureFile(area, path), c.loaded) << c.name;
     if (c.size.isEmpty()) {
       // A cut PNG may still give its first rows; a picture that is not PNG gives none at all.
-      if (QByteArray(c.name) != "i.png") EXPECT_TRUE(area.isNull()) << c.name;
+      if (QByteArray(c.name) != "i.png") {
+        EXPECT_TRUE(area.isNull()) << c.name;
+      }
     } else {
       EXPECT_EQ(area.size(), c.size) << c.name;
     }
-    if (!c.loaded) EXPECT_EQ(area.pixel(0, 0), qRgb(1, 2, 3)) << c.name;
+    if (!c.loaded) {
+      EXPECT_EQ(area.pixel(0, 0), qRgb(1, 2, 3)) << c.name;
+    }
   }
 }
 
