@@ -189,7 +189,9 @@ TEST_F(PelorinRun, FullRingAndBufferOffAnswer409) {
 
 TEST_F(PelorinRun, WithoutTheBufferATimeCriticalScriptRefusesOthers) {
   start({QStringLiteral("UseSSTPBuffer=0")});
-  EXPECT_EQ(sstpSend({holdScript()}).exitCode, 0);
+  // The boot talk refuses others too while it plays, and a busy machine can stretch it past
+  // the moment the viewer is announced: the hold script goes in once the talk is over.
+  EXPECT_TRUE(spinUntil([&] { return sstpSend({holdScript()}).exitCode == 0; }, 20000));
   ASSERT_TRUE(spinUntil([&] { return execute(QStringLiteral("GetQueue")) == QStringLiteral("SSTP/1.4 200 OK\r\n0\r\n0\r\n\r\n"); }));
   SendRun r = sstpSend({QStringLiteral("second")});
   EXPECT_EQ(statusLine(r.out), QStringLiteral("SSTP/1.4 409 Conflict"));
