@@ -70,12 +70,19 @@ void OpenDefinition(const QString& path) {
   if (!path.isEmpty()) mdlFunc::OpenWithShell(path);
 }
 
+std::optional<QUrl> HomePageAddress(const QString& url) {
+  const QUrl u(url, QUrl::TolerantMode);
+  const QString scheme = u.scheme();  // QUrl keeps schemes in lower case
+  if (!u.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || u.host().isEmpty())
+    return std::nullopt;
+  return u;
+}
+
 bool OpenHomePage(const QString& url) {
   if (url.size() < 5) return false;
-  const QUrl u = QUrl::fromUserInput(url);
-  const QString scheme = u.scheme().toLower();
-  if (!u.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) return false;
-  platform::openWithDesktop(url, ProgramFolder());
+  const std::optional<QUrl> address = HomePageAddress(url);
+  if (!address) return false;
+  platform::openAddress(*address);
   return true;
 }
 

@@ -4,7 +4,9 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <functional>
+#include <optional>
 
 namespace mdlKavrel {
 
@@ -31,8 +33,12 @@ bool LoadSurfacePicture(QImage& area, const QString& path);
 
 // The definition file with the desktop's default program.
 void OpenDefinition(const QString& path);
-// A ghost's home page: only web addresses, so that a downloaded definition cannot make the
-// button open a local file or program.
+// A home page address as written in a definition, when it is a web address: http or https
+// with a host. Anything else (a bare name, a relative path, "https:x.desktop") could name a
+// local file or program, so a downloaded definition gets nothing for it.
+std::optional<QUrl> HomePageAddress(const QString& url);
+// Opens a ghost's home page when HomePageAddress accepts it; the desktop gets the parsed
+// address, never the text.
 bool OpenHomePage(const QString& url);
 // A file Kavrel wrote itself (the link pages).
 void OpenOwnFile(const QString& path);

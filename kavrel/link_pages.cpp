@@ -10,6 +10,7 @@
 
 #include "kavrel/image_grid.h"
 #include "kavrel/kavrel_icon.h"
+#include "kavrel/kavrel_state.h"
 #include "platform/codepage.h"
 #include "shared/datapath.h"
 #include "shared/fonts.h"
@@ -74,7 +75,8 @@ Blocks BuildBlocks() {
     const mdlGhost::GhostRecord g = mdlGhost::GetGhost(i);
     const QString tag = QStringLiteral("<img src=") + kQ + QStringLiteral("./") + EscapeHtml(CellFileName(g.DefinitionPath)) + kQ +
                         QStringLiteral(" alt=") + kQ + EscapeHtml(g.GhostId) + kQ + QStringLiteral(" border=2>");
-    if (g.Url.left(4) == QLatin1String("http")) {
+    // The four letters alone would link "http.sh" or "http/../.." as files beside the page.
+    if (g.Url.left(4) == QLatin1String("http") && mdlKavrel::HomePageAddress(g.Url)) {
       const QString href = QStringLiteral("<A href=") + kQ + EscapeHtml(g.Url) + kQ + QStringLiteral(" target=plmain>");
       b.images += href + tag + QStringLiteral("</A>") + kCrLf;
       b.texts += QStringLiteral("<LI>") + href + EscapeHtml(g.SakuraName);

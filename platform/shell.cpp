@@ -8,7 +8,10 @@ DesktopOpener g_opener;
 }
 
 bool openWithDesktop(const QString& pathOrAddress, const QString& workingFolder) {
-  const QUrl url = QUrl::fromUserInput(pathOrAddress, workingFolder, QUrl::AssumeLocalFile);
+  return openAddress(QUrl::fromUserInput(pathOrAddress, workingFolder, QUrl::AssumeLocalFile));
+}
+
+bool openAddress(const QUrl& url) {
   if (g_opener) return g_opener(url);
   return QDesktopServices::openUrl(url);
 }

@@ -111,17 +111,42 @@ TEST_F(KavrelState, HomePageOpensOnlyWebAddresses) {
     return true;
   });
   mdlKavrel::SetProgramFolder(home.path());
+  // Names that exist in the suite folder must not turn a refused address into a local file.
+  home.write("http.sh", "#!/bin/sh\n");
+  home.write("https:evil.desktop", "[Desktop Entry]\n");
+  QDir().mkpath(home.file("http"));
   struct Case {
     QString url;
-    bool opens;
+    QString opens;  // the address the desktop is handed; empty: refused
   };
-  const Case cases[] = {{"http://example.org/kiri/", true}, {"https://example.org/", true}, {"www.example.org", true},
-                        {"file:///etc/passwd", false},      {"/usr/bin/xterm", false},      {"javascript:alert(1)", false},
-                        {"http", false}};
+  const Case cases[] = {
+      {"http://example.org/kiri/", "http://example.org/kiri/"},
+      {"https://example.org/", "https://example.org/"},
+      {"HTTP://Example.org/a", "http://example.org/a"},
+      {u"http://例え.jp/パス"_qs, u"http://例え.jp/パス"_qs},
+      {"https://c.example/?a=\"b\"&c", "https://c.example/?a=\"b\"&c"},
+      {"www.example.org", ""},
+      {"http.sh", ""},
+      {"http/../../../../etc/passwd", ""},
+      {"https:evil.desktop", ""},
+      {"http:evil.example", ""},
+      {"http://", ""},
+      {"http:///etc/passwd", ""},
+      {"http:\\\\evil.example\\x", ""},
+      {"file:///etc/passwd", ""},
+      {"/usr/bin/xterm", ""},
+      {"javascript:alert(1)", ""},
+      {"http://a b.example/", ""},
+      {"http", ""},
+  };
   for (const Case& c : cases) {
     opened.clear();
-    EXPECT_EQ(mdlKavrel::OpenHomePage(c.url), c.opens) << c.url.toStdString();
-    EXPECT_EQ(opened.size(), c.opens ? 1 : 0) << c.url.toStdString();
+    EXPECT_EQ(mdlKavrel::OpenHomePage(c.url), !c.opens.isEmpty()) << c.url.toStdString();
+    ASSERT_EQ(opened.size(), c.opens.isEmpty() ? 0 : 1) << c.url.toStdString();
+    if (!c.opens.isEmpty()) {
+      EXPECT_EQ(opened[0], QUrl(c.opens)) << c.url.toStdString();
+      EXPECT_FALSE(opened[0].isLocalFile()) << c.url.toStdString();
+    }
   }
 }
 

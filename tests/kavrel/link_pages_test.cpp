@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -39,8 +40,40 @@ class LinkPages : public ::testing::Test {
     ASSERT_EQ(kavrelTest::loadHome(home), static_cast<int>(ghosts.size()));
   }
   QString page(const QString& name) const { return home.read("link/" + name); }
+  // Headless Chromium's standard output for `url` (the DOM or nothing, as `extra` asks).
+  static QString chromium(const QStringList& extra, const QString& url) {
+    QTemporaryDir profile;
+    QProcess p;
+    p.start(kChromium, QStringList{"--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+                                   "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                                   "--user-data-dir=" + profile.path()} +
+                           extra + QStringList{url});
+    EXPECT_TRUE(p.waitForFinished(90000));
+    return QString::fromUtf8(p.readAllStandardOutput());
+  }
+  static bool haveChromium() { return QFileInfo(kChromium).isExecutable(); }
+  // Copies `page` with a script that, once loaded, writes what the page shows into body attributes.
+  QString probe(const QString& name, const QString& script) {
+    QString text = page(name);
+    text.replace("</BODY>", "<script>window.addEventListener('load',()=>{" + script + "});</script></BODY>");
+    home.writeBytes("link/probe_" + name, platform::toCp932(text));
+    return QUrl::fromLocalFile(home.file("link/probe_" + name)).toString();
+  }
+  static inline const QString kChromium = "/usr/bin/chromium";
   TempHome home;
 };
+
+// The ghost links of a written page, unescaped, in page order.
+QStringList ghostLinks(const QString& html) {
+  QStringList out;
+  const QRegularExpression href(R"re(<A href="([^"]*)" target=plmain>)re");
+  for (const QRegularExpressionMatch& m : href.globalMatch(html)) {
+    QString h = m.captured(1);
+    h.replace("&quot;", "\"").replace("&lt;", "<").replace("&gt;", ">").replace("&amp;", "&");
+    out << h;
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -114,23 +147,13 @@ TEST_F(LinkPages, AFailureStopsAndSaysWhy) {
 
 // The pages in a real browser: both frames, every picture loaded, Japanese as written.
 TEST_F(LinkPages, PagesRenderInHeadlessChromium) {
-  const QString chromium = "/usr/bin/chromium";
-  if (!QFileInfo(chromium).isExecutable()) GTEST_SKIP() << "chromium is not installed";
+  if (!haveChromium()) GTEST_SKIP() << "chromium is not installed";
   kavrelTest::copySamples(home);
   ASSERT_EQ(kavrelTest::loadHome(home), 3);
   const QImage grid = mdlImgList::BuildGrid(mdlImgList::kDefaultChoice);
   ASSERT_TRUE(mdlLinkPages::WriteLinkPages(grid, home.path()).ok);
 
-  auto run = [&](const QStringList& extra, const QString& url) {
-    QTemporaryDir profile;
-    QProcess p;
-    p.start(chromium, QStringList{"--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-                                  "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                                  "--user-data-dir=" + profile.path()} +
-                          extra + QStringList{url});
-    EXPECT_TRUE(p.waitForFinished(90000));
-    return QString::fromUtf8(p.readAllStandardOutput());
-  };
+  const auto run = &LinkPages::chromium;
   const QString link = QUrl::fromLocalFile(home.file("link/")).toString();
 
   // A copy of the picture frame that reports pictures the browser could not decode.
@@ -162,4 +185,49 @@ TEST_F(LinkPages, PagesRenderInHeadlessChromium) {
   for (int y = 0; y < 300 && !found; ++y)
     for (int x = 0; x < 250 && !found; ++x) found = image.pixelColor(x, y) == corner && image.pixelColor(x + 1, y) == corner;
   EXPECT_TRUE(found);
+}
+
+// A definition's address is linked only when it is a web address with a host: "http.sh" or
+// "http/../.." beside the page would open local files from the viewer's frame.
+TEST_F(LinkPages, OnlyWebAddressesWithAHostAreLinked) {
+  struct Case {
+    QString url;
+    bool linked;
+  };
+  const std::vector<Case> cases = {
+      {"http://a.example/", true},
+      {"https://b.example/x?y=1&z=\"q\"&w", true},
+      {"httpS://mixed.example/", true},
+      {"http.sh", false},
+      {"http/../../../../etc/passwd", false},
+      {"https:evil.desktop", false},
+      {"http:///etc/passwd", false},
+      {"http:\\\\evil.example\\x", false},
+      {"http:evil.example", false},
+      {"HTTP://caps.example/", false},  // the four letters are compared exactly
+      {"javascript:alert(1)", false},
+  };
+  std::vector<Ghost> ghosts;
+  QStringList expected;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    ghosts.push_back({QStringLiteral("g%1.txt").arg(i), QStringLiteral("G%1").arg(i), "url=" + cases[i].url});
+    if (cases[i].linked) expected << cases[i].url;
+  }
+  load(ghosts);
+  ASSERT_TRUE(mdlLinkPages::WriteLinkPages(mdlImgList::BuildGrid(mdlImgList::kDefaultChoice), home.path()).ok);
+  EXPECT_EQ(ghostLinks(page("list.html")), expected);
+  EXPECT_EQ(ghostLinks(page("list_chr.html")), expected);
+  // Every ghost keeps its picture, linked or not.
+  EXPECT_EQ(page("list.html").count("<img src="), static_cast<int>(cases.size()));
+
+  if (!haveChromium()) GTEST_SKIP() << "chromium is not installed";
+  // What the browser makes of every link of both frames, the page's own links left out.
+  const QString collect =
+      "document.body.setAttribute('data-links',[...document.links].map(a=>a.href)"
+      ".filter(h=>!/[/](about|list|list_chr)[.]html$/.test(h)).join(' '));";
+  const QString browserExpected = "http://a.example/ https://b.example/x?y=1&amp;z=%22q%22&amp;w https://mixed.example/";
+  for (const QString name : {"list.html", "list_chr.html"}) {
+    const QString dom = chromium({"--dump-dom"}, probe(name, collect));
+    EXPECT_TRUE(dom.contains("data-links=\"" + browserExpected + "\"")) << name.toStdString() << "\n" << dom.toStdString();
+  }
 }
