@@ -2,7 +2,7 @@
 // start as the player's timer asks for lines, with the lyrics window drawn at every step.
 //
 // The table holds the reset entry and at most its limit of lines, every timed line comes at
-// 2 ms or later and no later than the latest time, playback reaches every line once and in
+// 2 ms or later and no later than the latest time, no templated line passes its length limit, playback reaches every line once and in
 // order, and a display text stays within its byte limit but for the last character or mark.
 #include <algorithm>
 #include <limits>
@@ -39,6 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int i = 2; i <= count; ++i) {
     const int32_t t = mdlSong::GetLineTime(i);
     fuzzing::check(t >= 2 && t <= latest, "a line time out of range", QStringLiteral("%1 at %2 of latest %3").arg(t).arg(i).arg(latest));
+    const qsizetype length = mdlSong::GetLineScript(i).size();
+    fuzzing::check(length <= mdlSong::kMaxLineScript, "a templated line beyond its limit", QStringLiteral("%1 at %2").arg(length).arg(i));
   }
   (void)mdlSong::LyricsTitle();
 

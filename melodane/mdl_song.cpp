@@ -24,6 +24,7 @@ struct State {
   bool loaded = false;
   int32_t latest = 1;
   int32_t quietWindow = 0;
+  int tooLong = 0;
 };
 State& st() {
   static State s;
@@ -133,6 +134,8 @@ void LoadLyrics(const QString& path) {
     }
   }
   if (!templ.contains(QStringLiteral("%ILYX"), Qt::CaseInsensitive)) templ = kDefaultTemplate;
+  const QString placeholder = QStringLiteral("%ILYX");
+  const int64_t placeholders = templ.count(placeholder);
 
   for (size_t i = 2; i < s.lines.size(); ++i) {
     LyricLine& l = s.lines[i];
@@ -147,7 +150,15 @@ void LoadLyrics(const QString& path) {
         s.hasIfGhost = true;
       }
     }
-    l.Script = QString(templ).replace(QStringLiteral("%ILYX"), l.Script);
+    // Measured before it is built: the templated line is never held when it is too long.
+    const int64_t length = templ.size() + placeholders * (static_cast<int64_t>(l.Script.size()) - placeholder.size());
+    if (length > kMaxLineScript) {
+      l.Script.clear();
+      l.TooLong = true;
+      ++s.tooLong;
+    } else {
+      l.Script = QString(templ).replace(placeholder, l.Script);
+    }
     s.latest = std::max(s.latest, l.Time);
   }
   if (s.lines.size() > 2 && !s.lines[2].IfGhost.isEmpty()) s.lines[1].IfGhost = s.lines[2].IfGhost;
@@ -188,6 +199,7 @@ QString LyricsTitle() {
 }
 
 int Count() { return std::max(1, static_cast<int>(st().lines.size()) - 1); }
+int TooLongLines() { return st().tooLong; }
 int Position() { return st().position; }
 int32_t LatestTime() { return st().latest; }
 bool HasIfGhost() { return st().hasIfGhost; }
@@ -254,9 +266,10 @@ LyricsWindow LyricsWindowText() {
     } else if (e >= 1 && e <= Count()) {
       const LyricLine& l = s.lines[e];
       if (s.hasIfGhost)
-        w.rows[i] = (l.IfGhost + QStringLiteral("　　　")).left(3) + QStringLiteral(": ") + ToDisplayText(l.Script, 32, QStringLiteral("　"));
+        w.rows[i] = (l.IfGhost + QStringLiteral("　　　")).left(3) + QStringLiteral(": ") +
+                    (l.TooLong ? kTooLongLine : ToDisplayText(l.Script, 32, QStringLiteral("　")));
       else
-        w.rows[i] = ToDisplayText(l.Script, 40, QStringLiteral("　")) + u' ';
+        w.rows[i] = (l.TooLong ? kTooLongLine : ToDisplayText(l.Script, 40, QStringLiteral("　"))) + u' ';
     }
   }
   // Before the first entry is reached the count reads 0, not -1.

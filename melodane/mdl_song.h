@@ -12,11 +12,17 @@ constexpr int kMaxLyricLines = 1024;  // the reset entry included
 constexpr int kQuietWindowMs = 15000;
 inline const QString kResetScript = QStringLiteral("\\_q\\u\\s[10]\\c\\h\\s[0]\\c\\e");
 inline const QString kDefaultTemplate = QStringLiteral("\\h\\n%ILYX\\e");
+// The longest script one line may have once templated (UTF-16 units). A template that repeats
+// the placeholder could otherwise multiply every line until memory runs out; a longer line keeps
+// its time but is not sent, and the lyrics window says so.
+constexpr int kMaxLineScript = 8192;
+inline const QString kTooLongLine = QStringLiteral(u"（長すぎる行のため省きました）");
 
 struct LyricLine {
   int32_t Time = 0;  // milliseconds
   QString Script;
   QString IfGhost;   // empty: the lyrics file names no ghost for it
+  bool TooLong = false;  // its script would pass kMaxLineScript and was left empty
 };
 
 // The lyrics file of a song: in each of the three search folders (each ending in a
@@ -33,12 +39,15 @@ int NextDueLine(int32_t t);
 // True at most once per 15-second window of playback time.
 bool QuietDue(int32_t t);
 
+// Empty for a line that was too long to send.
 QString GetLineScript(int index);
 QString GetLineIfGhost(int index);
 int32_t GetLineTime(int index);
 QString LyricsTitle();
 
 int Count();
+// Lines whose script was left out for being longer than kMaxLineScript.
+int TooLongLines();
 int Position();
 int32_t LatestTime();
 bool HasIfGhost();

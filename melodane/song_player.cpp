@@ -31,6 +31,9 @@ bool isLyricsName(const QString& path) {
 
 int32_t nearest(double v) { return static_cast<int32_t>(std::clamp(text::roundHalfEven(v), -2147483648.0, 2147483647.0)); }
 
+// Song times stop at the 32-bit end instead of wrapping to a negative length or position.
+int32_t saturated(int64_t ms) { return static_cast<int32_t>(std::clamp<int64_t>(ms, INT32_MIN, INT32_MAX)); }
+
 // A time the media device reports, in playback milliseconds.
 int32_t mediaTime(int64_t read, bool midi) {
   return static_cast<int32_t>(std::min<int64_t>(midi ? read * mdlPlayer::kMidiTimeFactor : read, INT32_MAX));
@@ -89,7 +92,7 @@ bool SongPlayer::LoadSong(const QString& path) {
   if (lyricsLoaded_) mdlSong::LoadLyrics(lyricsPath_);
 
   if (aCappella_) {
-    length_ = mdlSong::LatestTime() + 10000;
+    length_ = saturated(int64_t(mdlSong::LatestTime()) + 10000);
   } else {
     SendMediaCommand(QStringLiteral("set ") + mdlPlayer::kMediaAlias + QStringLiteral(" time format milliseconds"));
     length_ = mediaTime(mdlPlayer::MediaNumber(AliasCommand(QStringLiteral("status")) + QStringLiteral(" length")), midi_);
@@ -187,7 +190,7 @@ void SongPlayer::Close() {
 }
 
 int32_t SongPlayer::readPosition() const {
-  if (aCappella_) return static_cast<int32_t>(platform::clock().tickMs() - clockStart_);
+  if (aCappella_) return saturated(platform::clock().tickMs() - clockStart_);
   return mediaTime(mdlPlayer::MediaNumber(AliasCommand(QStringLiteral("status")) + QStringLiteral(" position")), midi_);
 }
 
@@ -206,7 +209,7 @@ void SongPlayer::timerMain_Timer() {
     return;
   }
   if (!lyricsLoaded_) return;
-  const int32_t t = std::max<int32_t>(1, position_ - mdlSetting::kOffsetStep * options_.offsetSteps);
+  const int32_t t = saturated(std::max<int64_t>(1, int64_t(position_) - mdlSetting::kOffsetStep * options_.offsetSteps));
   while (const int i = mdlSong::NextDueLine(t)) {
     if (!options_.singing) continue;
     sendLine(i);
@@ -223,8 +226,9 @@ void SongPlayer::sendLine(int index) {
   if (ghost.isEmpty()) ghost = text::trimBlanks(options_.ghost);
   lastGhost_ = ghost;
   if (options_.changeSurface) script = mdlPlayer::ChangeSurface5to25(script);
-  // The line goes out before anyone redraws, so drawing never delays it.
-  mdlSstpClient::SendScriptRequest(script, ghost, kSender, ghost);
+  // The line goes out before anyone redraws, so drawing never delays it. A line left empty for
+  // being too long has nothing to send, but the window still moves on to it.
+  if (!script.isEmpty()) mdlSstpClient::SendScriptRequest(script, ghost, kSender, ghost);
   Q_EMIT lineDue(index, script, ghost);
 }
 

@@ -110,7 +110,8 @@ class SongPlayer : public QObject {
   // Each step of the clock while playing.
   void positionChanged(int32_t position);
   void seeked(int32_t position);
-  // Lyric line `index` came due and was sent for `ghost` as `script` (closed as it went out).
+  // Lyric line `index` came due and was sent for `ghost` as `script` (closed as it went out);
+  // an empty `script` was not sent (the line was too long).
   void lineDue(int index, const QString& script, const QString& ghost);
   // An EXECUTE Quiet was sent for `ghost`.
   void quietRequested(const QString& ghost);

@@ -4,6 +4,8 @@
 
 #include <QDir>
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 using namespace mdlSong;
@@ -91,6 +93,77 @@ TEST(Lyrics, SettingRules) {
     EXPECT_EQ(GetLineTime(2), c.time) << c.what;
     EXPECT_EQ(LyricsTitle(), c.title) << c.what;
   }
+}
+
+// Tags and settings near the ends of the 32-bit range stop there instead of wrapping.
+TEST(Lyrics, TimesStopAtTheEndsOfTheirRange) {
+  testing_support::TempHome home;
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  struct Case {
+    QString file;
+    int32_t time;  // of entry 2, also the latest time
+  };
+  const std::vector<Case> cases = {
+      {"[99999999:00]a\n", kMax},
+      {"[35791:30]a\n", kMax},
+      {"[35791:00]a\n", 2147460000},
+      {"[596523:14:99]a\n", kMax},
+      {"[0:2147483.647]a\n", kMax},
+      {"[0:99999999999]a\n", kMax},
+      {"@SAKURASCRIPTOFFSET=2147483647\n[0:01]a\n", kMax},
+      {"@SAKURASCRIPTOFFSET=99999999999999\n[0:01]a\n", kMax},
+      {"@TIMERATIO=1e-300\n[0:01]a\n", kMax},
+      {"@TIMERATIO=1e-300\n@SAKURASCRIPTOFFSET=-2147483648\n[0:01]a\n", 2},  // the largest time and the smallest offset
+      {"@TIMERATIO=1e-320\n[0:00]a\n", 2},
+      {"@TIMERATIO=1e300\n[0:01]a\n", 2},
+      {"@TIMERATIO=-1\n[0:01]a\n", 2},
+      {"@SAKURASCRIPTOFFSET=-2147483648\n[0:01]a\n", 2},
+      {"[-99999999:00]a\n", 2},
+  };
+  for (const Case& c : cases) {
+    LoadLyrics(home.write(QStringLiteral("t.txt"), c.file));
+    EXPECT_EQ(GetLineTime(2), c.time) << c.file.toStdString();
+    EXPECT_EQ(LatestTime(), c.time) << c.file.toStdString();
+  }
+}
+
+// A template that repeats the placeholder would multiply every line; a line past the limit
+// keeps its time, is left empty, and the lyrics window says why.
+TEST(Lyrics, ALineLongerThanTheLimitIsLeftOutAndShownAsSuch) {
+  testing_support::TempHome home;
+  // "\\h\\n" + text + "\\w8\\e" is the text and nine more units.
+  const QString fits(kMaxLineScript - 9, u'あ');
+  const QString over(kMaxLineScript - 8, u'あ');
+  LoadLyrics(home.write(QStringLiteral("t.txt"), "[0:01]" + fits + "\n[0:02]" + over + "\n[0:03]short\n"));
+  EXPECT_EQ(GetLineScript(2).size(), kMaxLineScript);
+  EXPECT_EQ(GetLineScript(3), QString());
+  EXPECT_EQ(GetLineTime(3), 2000);
+  EXPECT_EQ(GetLineScript(4), QStringLiteral("\\h\\nshort\\w8\\e"));
+  EXPECT_EQ(TooLongLines(), 1);
+  NextDueLine(0);
+  while (NextDueLine(2000)) {
+  }
+  LyricsWindow w = LyricsWindowText();
+  EXPECT_EQ(w.rows[2], kTooLongLine + u' ');
+  EXPECT_EQ(w.rows[3], QStringLiteral("short "));
+
+  // Thousands of placeholders: every line is left out and nothing near their size is held.
+  QString file = "@IFGHOST=霧島キリ,ぽこ\n@YUNASOFTSAKURASCRIPTLYRICSPRIMARY=\\h" + QString("%ILYX").repeated(5000) + "\n";
+  for (int i = 0; i < 1000; ++i) file += QStringLiteral("[0:%1]%2\n").arg(i + 1).arg(QString(300, u'x'));
+  LoadLyrics(home.write(QStringLiteral("t.txt"), file));
+  EXPECT_EQ(Count(), 1001);
+  EXPECT_EQ(TooLongLines(), 1000);
+  for (int i = 2; i <= Count(); ++i) ASSERT_TRUE(GetLineScript(i).isEmpty()) << i;
+  EXPECT_EQ(GetLineTime(1001), 1000000);
+  NextDueLine(0);
+  while (NextDueLine(5000)) {
+  }
+  w = LyricsWindowText();
+  EXPECT_EQ(w.rows[2], QStringLiteral("霧島キ: ") + kTooLongLine);
+
+  // A new file starts the count over.
+  LoadLyrics(home.write(QStringLiteral("t.txt"), "[0:01]a\n"));
+  EXPECT_EQ(TooLongLines(), 0);
 }
 
 TEST(Lyrics, TableHoldsAtMost1024Entries) {

@@ -114,6 +114,11 @@ TEST(Mpris, DesktopControlsDriveThePlayer) {
   EXPECT_FALSE(songPlayer.Paused());
   EXPECT_EQ(property(client, kPlayer, "PlaybackStatus").toString(), QStringLiteral("Stopped"));
 
+  // A time tag at the 32-bit end: the longest length, not a wrapped negative one.
+  ASSERT_TRUE(songPlayer.LoadSong(home.write("song.txt", "[99999999:00]a\n")));
+  const QVariantMap longest = qdbus_cast<QVariantMap>(property(client, kPlayer, "Metadata").value<QDBusArgument>());
+  EXPECT_EQ(longest.value(QStringLiteral("mpris:length")).toLongLong(), 2147483647LL * 1000);
+
   // Raising and quitting concern the window: they are passed on as requests.
   call(client, QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("Raise"));
   call(client, QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("Quit"));

@@ -7,6 +7,7 @@
 #include "shared/sstp_client.h"
 
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -95,6 +96,49 @@ TEST_F(SongPlayerTest, ACappellaSendsEveryLineAtItsTimeToItsGhost) {
   at(30000);  // the end of the lyrics plus ten seconds
   EXPECT_FALSE(player.Playing());
   EXPECT_EQ(player.Position(), 0);
+}
+
+// A time near the 32-bit end gives the longest song, never a negative one that ends at once.
+TEST_F(SongPlayerTest, ExtremeTimesGiveASongThatPlays) {
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  struct Case {
+    QString file;
+    int32_t length;
+  };
+  const std::vector<Case> cases = {
+      {"[99999999:00]a\n", kMax},
+      {"[35791:30]a\n", kMax},
+      {"[35791:20]a\n", kMax},  // the line fits, the ten seconds after it do not
+      {"[35791:00]a\n", 2147470000},
+      {"@SAKURASCRIPTOFFSET=2147483647\n[0:01]a\n", kMax},
+      {"@TIMERATIO=1e-300\n[0:01]a\n", kMax},
+      {"@SAKURASCRIPTOFFSET=-2147483648\n[0:01]a\n", 10002},
+  };
+  for (const Case& c : cases) {
+    kiri.received.clear();
+    ASSERT_TRUE(player.LoadSong(home.write("song.txt", c.file)));
+    EXPECT_EQ(player.Length(), c.length) << c.file.toStdString();
+    clock.tick = start;
+    player.Play();
+    at(1);
+    EXPECT_TRUE(player.Playing()) << c.file.toStdString();
+    EXPECT_EQ(sends(), 1u) << c.file.toStdString();  // the reset entry
+    player.Stop();
+  }
+}
+
+// A line too long to send is passed over: the lines around it still go out at their times.
+TEST_F(SongPlayerTest, ALineTooLongToSendIsPassedOver) {
+  record();
+  const QString song = home.write("song.txt", "[00:01]a\n[00:02]" + QString(mdlSong::kMaxLineScript, u'x') + "\n[00:03]c\n");
+  ASSERT_TRUE(player.LoadSong(song));
+  player.Play();
+  at(3000);
+  std::vector<QString> scripts;
+  for (const QString& r : kiri.received)
+    if (firstLine(r).startsWith(QStringLiteral("SEND"))) scripts.push_back(header(r, "Script"));
+  EXPECT_EQ(scripts, (std::vector<QString>{mdlSong::kResetScript, "\\h\\na\\w8\\e", "\\h\\nc\\w8\\e"}));
+  EXPECT_TRUE(log.contains(QStringLiteral("lineDue 3  霧島キリ,ぽこ"))) << log.join('\n').toStdString();
 }
 
 TEST_F(SongPlayerTest, OptionsShapeWhatIsSent) {
