@@ -14,7 +14,7 @@ PACKAGES = g++ cmake make pkg-config ccache \
 # private session bus, an X server for the desktop tests, the desktop-entry checkers, and what
 # `make package` needs (its test builds the package too).
 PACKAGE_PACKAGES = dpkg-dev file
-TEST_PACKAGES = chromium dbus xvfb xauth x11-utils \
+TEST_PACKAGES = chromium curl dbus xvfb xauth x11-utils \
 	gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly \
 	desktop-file-utils appstream $(PACKAGE_PACKAGES)
 

@@ -1,7 +1,9 @@
 // Requests per second through Ferrund: TCP clients send SEND requests, one connection after
 // another, to the receiver window running in a child process; it answers each and relays it as
 // Direct SSTP to a test window (another child) found in the FMO. Beside it, in the same run, the
-// Direct SSTP rate of the platform layer to that same window, and the relay on three ports at once.
+// Direct SSTP rate of the platform layer to that same window, the relay on three ports at once,
+// and HTTP posts that wait for the test window's response. Ferrund's processor time is asked
+// of the child before and after each single-client run.
 //
 // The children are this same program started with --target or --relay PORT PORT PORT.
 #include <benchmark/benchmark.h>
@@ -24,6 +26,7 @@
 #include <sys/resource.h>
 
 #include <atomic>
+#include <map>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,11 +43,27 @@ const QByteArray kRequest =
 platform::WindowHandle g_target = 0;
 int g_ports[3] = {};
 
-// Ends the child's event loop when the parent closes its standard input.
+long long processorTimeUs() {
+  rusage use{};
+  ::getrusage(RUSAGE_SELF, &use);
+  return static_cast<long long>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) * 1000000 + use.ru_utime.tv_usec + use.ru_stime.tv_usec;
+}
+
+// Ends the child's event loop when the parent closes its standard input; each line the parent
+// writes asks for the processor time used so far.
 void quitWithInput(QSocketNotifier& input) {
   QObject::connect(&input, &QSocketNotifier::activated, [] {
     char buf[64];
-    if (::read(0, buf, sizeof buf) <= 0) QCoreApplication::quit();
+    const ssize_t n = ::read(0, buf, sizeof buf);
+    if (n <= 0) {
+      QCoreApplication::quit();
+      return;
+    }
+    for (ssize_t k = 0; k < n; ++k) {
+      if (buf[k] != '\n') continue;
+      std::printf("%lld\n", processorTimeUs());
+      std::fflush(stdout);
+    }
   });
 }
 
@@ -53,10 +72,21 @@ void quitWithInput(QSocketNotifier& input) {
 int runTarget(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   long received = 0;
+  platform::WindowHandle own = 0;
   platform::WindowEndpoint endpoint([&](const platform::WindowMessage& m) -> int64_t {
-    if (m.kind == platform::MessageKind::CopyData && m.dwData == 9801) ++received;
+    if (m.kind != platform::MessageKind::CopyData || m.dwData != 9801) return 1;
+    ++received;
+    // EXECUTE is answered as a viewer answers it, at the window the request names.
+    if (m.payload.startsWith("EXECUTE")) {
+      const qsizetype at = m.payload.indexOf("\r\nHWnd: ");
+      if (at >= 0) {
+        const int32_t to = m.payload.mid(at + 8, m.payload.indexOf("\r\n", at + 8) - at - 8).toInt();
+        platform::sendCopyDataHolding(to, own, 9801, QByteArray("SSTP/1.4 200 OK\r\nbench\r\n\r\n\0", 27), 100);
+      }
+    }
     return 1;
   });
+  own = endpoint.handle();
   if (!endpoint.isOpen()) return 1;
   std::printf("%d\n", endpoint.handle());
   std::fflush(stdout);
@@ -82,9 +112,7 @@ int runRelay(int argc, char** argv) {
   quitWithInput(input);
   const int code = app.exec();
   // The processor time the relay took, for the cost of one request.
-  rusage use{};
-  ::getrusage(RUSAGE_SELF, &use);
-  std::printf("%lld\n", static_cast<long long>(use.ru_utime.tv_sec + use.ru_stime.tv_sec) * 1000000 + use.ru_utime.tv_usec + use.ru_stime.tv_usec);
+  std::printf("%lld\n", processorTimeUs());
   std::fflush(stdout);
   return code;
 }
@@ -112,16 +140,53 @@ bool tcpRequest(int port) {
   return ok && reply == "SSTP/1.4 200 OK\r\n\r\n";
 }
 
+const QByteArray kHttpBody = "EXECUTE SSTP/1.4\r\nSender: bench\r\nCommand: GetName\r\nCharset: UTF-8\r\n\r\n";
+const QByteArray kHttpRequest = "POST /api/sstp/v1 HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/plain\r\nContent-Length: " +
+                                QByteArray::number(kHttpBody.size()) + "\r\n\r\n" + kHttpBody;
+
+// One HTTP post over a fresh connection; true when the test window's response came as the body.
+bool httpRequest(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bool ok = ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0 && writeExact(fd, kHttpRequest.constData(), kHttpRequest.size());
+  std::string reply;
+  char buf[512];
+  while (ok) {
+    const ssize_t r = ::recv(fd, buf, sizeof buf, 0);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    reply.append(buf, static_cast<size_t>(r));
+  }
+  ::close(fd);
+  return ok && reply.rfind("HTTP/1.1 200 OK\r\n", 0) == 0 && reply.find("\r\n\r\nSSTP/1.4 200 OK\r\nbench\r\n") != std::string::npos;
+}
+
 std::atomic<long> g_relayed{0};
 std::atomic<long> g_throughFerrund{0};
+Child* g_relay = nullptr;
+std::map<std::string, std::pair<long long, long>> g_cpu;  // run name -> processor time, requests
+
+long long relayProcessorTimeUs() {
+  if (!g_relay) return 0;
+  writeExact(g_relay->input, "\n", 1);
+  return std::atoll(readLine(g_relay->output).c_str());
+}
 
 void BM_RelayOnePort(benchmark::State& state) {
+  const long long before = relayProcessorTimeUs();
   for (auto _ : state) {
     if (!tcpRequest(g_ports[0])) {
       state.SkipWithError("no reply");
       break;
     }
   }
+  auto& cpu = g_cpu["tcp"];
+  cpu.first += relayProcessorTimeUs() - before;
+  cpu.second += state.iterations();
   g_relayed += state.iterations();
   g_throughFerrund += state.iterations();
   state.counters[kRateCounter] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
@@ -142,6 +207,24 @@ void BM_RelayThreePorts(benchmark::State& state) {
   state.counters[kRateCounter] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RelayThreePorts)->Threads(3)->UseRealTime()->MinTime(2.0)->Unit(benchmark::kMicrosecond);
+
+// HTTP posts of EXECUTE GetName: the test window's response comes back as the body.
+void BM_HttpOnePort(benchmark::State& state) {
+  const long long before = relayProcessorTimeUs();
+  for (auto _ : state) {
+    if (!httpRequest(g_ports[0])) {
+      state.SkipWithError("no response");
+      break;
+    }
+  }
+  auto& cpu = g_cpu["http"];
+  cpu.first += relayProcessorTimeUs() - before;
+  cpu.second += state.iterations();
+  g_relayed += state.iterations();
+  g_throughFerrund += state.iterations();
+  state.counters[kRateCounter] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_HttpOnePort)->UseRealTime()->MinTime(2.0)->Unit(benchmark::kMicrosecond);
 
 // The platform layer alone: the relayed request sent straight to the same window.
 void BM_DirectSstpToTarget(benchmark::State& state) {
@@ -191,6 +274,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "ferrund did not start\n");
     return 1;
   }
+  g_relay = &relay;
 
   benchmark::Initialize(&argc, argv);
   RateReporter reporter;
@@ -199,7 +283,9 @@ int main(int argc, char** argv) {
   const double three = reporter.rates["BM_RelayThreePorts/real_time/threads:3"] > 0 ? reporter.rates["BM_RelayThreePorts/real_time/threads:3"]
                                                                                    : reporter.rates["BM_RelayThreePorts"];
   const double direct = reporter.rates["BM_DirectSstpToTarget"];
+  const double http = reporter.rates["BM_HttpOnePort"];
 
+  g_relay = nullptr;
   ::close(relay.input);
   relay.input = -1;
   const long long relayCpuUs = std::atoll(readLine(relay.output).c_str());
@@ -214,8 +300,13 @@ int main(int argc, char** argv) {
   std::printf("\nrequests/s: relayed on one port %.0f, on three ports %.0f, Direct SSTP of the platform layer %.0f\n", one, three, direct);
   if (one > 0 && direct > 0) std::printf("relayed / direct: %.1f %% (goal: at least 50 %%)\n", 100.0 * one / direct);
   if (one > 0 && three > 0) std::printf("three ports / one port: %.2f (goal: at least 2)\n", three / one);
+  std::printf("HTTP posts answered with the window's response: %.0f/s (%.1f %% of direct)\n", http, direct > 0 ? 100.0 * http / direct : 0.0);
+  for (const auto& [what, cpu] : g_cpu)
+    if (cpu.second > 0)
+      std::printf("ferrund's processor time per %s request: %.1f us (goal for tcp: at most 60 us)\n", what.c_str(),
+                  static_cast<double>(cpu.first) / static_cast<double>(cpu.second));
   if (g_throughFerrund > 0)
-    std::printf("ferrund's processor time: %.0f us per relayed request (start-up included)\n", static_cast<double>(relayCpuUs) / g_throughFerrund);
+    std::printf("ferrund's processor time: %.0f us per request of every run (start-up included)\n", static_cast<double>(relayCpuUs) / g_throughFerrund);
   std::printf("the test window received %ld of %ld requests\n", received, g_relayed.load());
   for (const auto& [name, rate] : reporter.rates) std::printf("  %s: %.0f/s\n", name.c_str(), rate);
   return 0;

@@ -15,7 +15,8 @@
 #include <QTimer>
 
 #include "ferrund/ferrund_icon.h"
-#include "ferrund/sck_sstp.h"
+#include "ferrund/http_sstp.h"
+#include "ferrund/relay_server.h"
 #include "platform/clock.h"
 #include "shared/fonts.h"
 #include "shared/message_box.h"
@@ -32,9 +33,7 @@ namespace {
 
 using mdlRelay::ListenerBox;
 
-constexpr int kLimitCheckMs = 200;
 constexpr int kLogShowMs = 50;
-const QByteArray kReply = "SSTP/1.4 200 OK\r\n\r\n";
 
 // A box whose grayed state only the program sets; a click turns it on or off.
 class ListenerCheckBox : public QCheckBox {
@@ -58,14 +57,20 @@ frmReceiver::frmReceiver(std::optional<QHostAddress> bind, QWidget* parent) : QW
   for (int i = 0; i < mdlRelay::kListenerCount; ++i) ListenerPorts[i] = mdlRelay::kDefaultPorts[i];
   fmoName_ = QString::fromUtf16(mdlRelay::kDefaultFMOName);
   buildControls();
-  for (int i = 0; i < mdlRelay::kListenerCount; ++i) {
-    sckSSTP[i] = new SckSSTP(i, bind, this);
-    connect(sckSSTP[i], &SckSSTP::ConnectionRequest, this, &frmReceiver::sckSSTP_ConnectionRequest);
-    connect(sckSSTP[i], &SckSSTP::DataArrival, this, &frmReceiver::sckSSTP_DataArrival);
-    connect(sckSSTP[i], &SckSSTP::Close, this, &frmReceiver::sckSSTP_Close);
-    connect(sckSSTP[i], &SckSSTP::Error, this, &frmReceiver::sckSSTP_Error);
-    setCaption(i, false);
-  }
+  server = new RelayServer(endpoint_.handle(), std::move(bind), this);
+  connect(server, &RelayServer::Received, this, [this](int i, const QString& peer) { AppendRelayLog(mdlRelay::ReceivedLine(i, peer)); });
+  connect(server, &RelayServer::Answered, this, [this](int i, const QString& peer) { AppendRelayLog(mdlRelay::AnsweredLine(i, peer)); });
+  connect(server, &RelayServer::TimedOut, this, [this](int i, const QString& peer) { AppendRelayLog(mdlRelay::TimedOutLine(i, peer)); });
+  connect(server, &RelayServer::TooLong, this, [this](int i, const QString& peer) { AppendRelayLog(mdlRelay::TooLongLine(i, peer)); });
+  connect(server, &RelayServer::Relayed, this, [this](int32_t target) { AppendRelayLog(mdlRelay::RelayedLine(target)); });
+  connect(server, &RelayServer::NoTarget, this, [this] { AppendRelayLog(mdlRelay::NoTargetLine()); });
+  connect(server, &RelayServer::NoScript, this, [this] { AppendRelayLog(mdlRelay::NoScriptLine()); });
+  connect(server, &RelayServer::HttpReceived, this,
+          [this](int i, const QString& peer, const QString& request) { AppendRelayLog(httpSstp::ReceivedLine(i, peer, request)); });
+  connect(server, &RelayServer::HttpAnswered, this,
+          [this](int i, const QString& peer, int status) { AppendRelayLog(httpSstp::AnsweredLine(i, peer, status)); });
+  connect(server, &RelayServer::Error, this, &frmReceiver::server_Error);
+  for (int i = 0; i < mdlRelay::kListenerCount; ++i) setCaption(i, false);
   SetBox(0, ListenerBox::On);
   SetBox(1, ListenerBox::On);
   SetBox(2, ListenerBox::Off);
@@ -123,10 +128,6 @@ void frmReceiver::buildControls() {
   timerLogShow->setSingleShot(true);
   timerLogShow->setInterval(kLogShowMs);
   connect(timerLogShow, &QTimer::timeout, this, &frmReceiver::ShowPendingLog);
-
-  timerLimit = new QTimer(this);
-  timerLimit->setInterval(kLimitCheckMs);
-  connect(timerLimit, &QTimer::timeout, this, &frmReceiver::timerLimit_Timer);
 }
 
 bool frmReceiver::Form_Load(QString* error) {
@@ -149,14 +150,24 @@ bool frmReceiver::Form_Load(QString* error) {
   const QRect r = ShapeLog->geometry();
   txtLog->setGeometry(r.x() + 5, r.y() + 2, r.width() - 6, r.height() - 4);
   ShowLogView(true);
-  timerLimit->start();
   AppendRelayLog(mdlRelay::StartLine());
   return true;
 }
 
 // --- listeners --------------------------------------------------------------------------------
 
-bool frmReceiver::Listening(int i) const { return sckSSTP[i]->IsListening(); }
+bool frmReceiver::Listening(int i) const { return server->IsListening(i); }
+
+void frmReceiver::SetListenerPorts(const std::vector<int32_t>& ports) {
+  for (int i = 0; i < mdlRelay::kListenerCount; ++i) {
+    const bool named = i < static_cast<int>(ports.size());
+    if (named) ListenerPorts[i] = ports[i];
+    SetBox(i, named ? ListenerBox::On : ListenerBox::Off);
+    setCaption(i, false);
+  }
+}
+
+void frmReceiver::SetAllowedOrigins(const QStringList& origins) { server->SetAllowedOrigins(origins); }
 
 ListenerBox frmReceiver::Box(int i) const {
   switch (chkSckInfo[i]->checkState()) {
@@ -172,27 +183,26 @@ void frmReceiver::SetBox(int i, ListenerBox box) {
 
 void frmReceiver::setCaption(int i, bool listening) { chkSckInfo[i]->setText(mdlRelay::ListenerCaption(i, ListenerPorts[i], listening)); }
 
-void frmReceiver::dropConnection(int i) {
-  sckSSTP[i]->CloseConnection();
-  // A request never finished is no part of the next client's.
-  ReceiveBuffer[i].clear();
-}
-
 void frmReceiver::ApplyListener(int i) {
-  SckSSTP* sck = sckSSTP[i];
-  sck->CloseConnection();
-  if (ListenerPorts[i] > 0 && ListenerPorts[i] <= 65535 && Box(i) != ListenerBox::Off) {
-    if (sck->Listen(static_cast<quint16>(ListenerPorts[i]))) {
+  // Port 0 asks the system for a free port; the one it gave is kept and shown from then on.
+  if (ListenerPorts[i] >= 0 && ListenerPorts[i] <= 65535 && Box(i) != ListenerBox::Off) {
+    QString why;
+    const int32_t asked = ListenerPorts[i];
+    const bool was = server->IsListening(i) && server->Port(i) == asked;
+    if (server->Listen(i, static_cast<quint16>(asked), &why)) {
+      ListenerPorts[i] = server->Port(i);
       setCaption(i, true);
+      if (!was) Q_EMIT ListenerOpened(i, ListenerPorts[i]);
       return;
     }
     AppendRelayLog(mdlRelay::PortOpenFailedLine(i));
-    sck->CloseListener();
+    server->CloseListener(i);
     setCaption(i, false);
     SetBox(i, ListenerBox::Grayed);
+    Q_EMIT ListenerFailed(i, asked, why);
     return;
   }
-  sck->CloseListener();
+  server->CloseListener(i);
   setCaption(i, false);
 }
 
@@ -229,80 +239,19 @@ void frmReceiver::ChangePort(int i, const std::optional<QString>& answer) {
   AppendRelayLog(mdlRelay::BadPortLine(i));
 }
 
-// --- connections ------------------------------------------------------------------------------
+// --- what the server reports ------------------------------------------------------------------
 
-void frmReceiver::sckSSTP_ConnectionRequest(int i) {
-  if (!sckSSTP[i]->Accept()) return;
-  acceptedAt_[i] = platform::clock().tickMs();
-}
-
-void frmReceiver::sckSSTP_DataArrival(int i, qint64) {
-  SckSSTP* sck = sckSSTP[i];
-  const QByteArray data = sck->GetData();
-  if (data.isEmpty()) return;
-  const QString peer = sck->RemoteHostIP();
-  AppendRelayLog(mdlRelay::ReceivedLine(i, peer));
-  const mdlRelay::Collected collected = mdlRelay::CollectRequest(ReceiveBuffer[i], data);
-  if (collected == mdlRelay::Collected::TooLong) {
-    AppendRelayLog(mdlRelay::TooLongLine(i, peer));
-    dropConnection(i);
-    ApplyListener(i);
-    return;
-  }
-  if (collected == mdlRelay::Collected::Waiting) return;
-  // The client learns at once that its request came; whether it can be relayed is ours.
-  sck->SendData(kReply);
-  AppendRelayLog(mdlRelay::AnsweredLine(i, peer));
-  sck->CloseConnection();
-  ApplyListener(i);
-  RelayRequest(i);
-}
-
-void frmReceiver::sckSSTP_Close(int i) {
-  dropConnection(i);
-  ApplyListener(i);
-}
-
-void frmReceiver::sckSSTP_Error(int i, int number, const QString& description) {
+void frmReceiver::server_Error(int i, int number, const QString& description) {
   AppendRelayLog(mdlRelay::ErrorLine(i, number, description));
-  dropConnection(i);
   if (Box(i) == ListenerBox::On) {
     ApplyListener(i);
   } else {
-    sckSSTP[i]->CloseListener();
+    server->CloseListener(i);
     setCaption(i, false);
   }
 }
 
-void frmReceiver::timerLimit_Timer() {
-  const uint32_t now = platform::clock().tickMs();
-  for (int i = 0; i < mdlRelay::kListenerCount; ++i) {
-    if (!sckSSTP[i]->Connected() || now - acceptedAt_[i] < mdlRelay::kRequestTimeLimitMs) continue;
-    AppendRelayLog(mdlRelay::TimedOutLine(i, sckSSTP[i]->RemoteHostIP()));
-    dropConnection(i);
-    ApplyListener(i);
-  }
-}
-
-// --- relay ------------------------------------------------------------------------------------
-
-void frmReceiver::RelayRequest(int i) {
-  if (ReceiveBuffer[i].isEmpty()) return;
-  const mdlRelay::RelayFields fields = mdlRelay::ReadRelayFields(ReceiveBuffer[i]);
-  ReceiveBuffer[i].clear();
-  if (!fields.hasScript) {
-    AppendRelayLog(mdlRelay::NoScriptLine());
-    return;
-  }
-  if (RelayTarget == 0) {
-    AppendRelayLog(mdlRelay::NoTargetLine());
-    return;
-  }
-  // The client's bytes go on as they came; their charset is the viewer's to read.
-  const QByteArray request = mdlRelay::BuildRelayRequest(fields, endpoint_.handle());
-  (void)platform::sendCopyData(RelayTarget, endpoint_.handle(), mdlSSTP::kSstpDwData, request);
-  AppendRelayLog(mdlRelay::RelayedLine(RelayTarget));
-}
+// --- relay targets ----------------------------------------------------------------------------
 
 void frmReceiver::RefreshTargets() {
   std::vector<FMOEntry> entries;
@@ -324,6 +273,7 @@ void frmReceiver::SelectTarget(int k) {
   const bool valid = k >= 1 && k <= static_cast<int>(RelayTargets.size());
   const mdlRelay::RelayTarget* target = valid ? &RelayTargets[k - 1] : nullptr;
   RelayTarget = target ? target->HWnd : 0;
+  server->SetTarget(RelayTarget);
   const mdlRelay::TargetLabels l = mdlRelay::LabelsOf(target);
   lblPLname->setText(l.name);
   lblPLGhost->setText(l.ghost);

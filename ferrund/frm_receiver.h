@@ -1,10 +1,11 @@
 #pragma once
 // Ferrund's window: the three TCP listeners with their ports, the Direct SSTP target chosen from
-// the FMO, and the log of everything relayed. Each complete request is answered 200 at once and
-// its script relayed as a SEND to the chosen window.
+// the FMO, and the log of everything relayed. The relay server does the work; the window sets its
+// listeners and target and writes what it reports to the log.
 #include <QByteArray>
 #include <QHostAddress>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <array>
@@ -24,7 +25,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QTimer;
-class SckSSTP;
+class RelayServer;
 
 class frmReceiver : public QWidget {
   Q_OBJECT
@@ -37,10 +38,14 @@ class frmReceiver : public QWidget {
   // (with the reason) when no endpoint can be opened, since viewers answer only a window.
   bool Form_Load(QString* error = nullptr);
 
+  // The ports of the listeners before the window loads: those named listen (0: a port the
+  // system picks), the others stay off.
+  void SetListenerPorts(const std::vector<int32_t>& ports);
+  void SetAllowedOrigins(const QStringList& origins);
+
   void ApplyListener(int i);
   void RefreshTargets();
   void SelectTarget(int k);
-  void RelayRequest(int i);
   void AppendRelayLog(const QString& text, bool noTime = false);
   // Brings the text box up to the log at once (it follows on its own shortly after).
   void ShowPendingLog();
@@ -68,7 +73,7 @@ class frmReceiver : public QWidget {
   // Controls, named as the window's design names them.
   std::array<QCheckBox*, mdlRelay::kListenerCount> chkSckInfo{};
   std::array<QPushButton*, mdlRelay::kListenerCount> cmdChgPort{};
-  std::array<SckSSTP*, mdlRelay::kListenerCount> sckSSTP{};
+  RelayServer* server = nullptr;
   QGroupBox* fraSocket = nullptr;
   QGroupBox* fraDirect = nullptr;
   QLabel* Label1 = nullptr;
@@ -80,8 +85,12 @@ class frmReceiver : public QWidget {
   QFrame* ShapeLog = nullptr;
   QPlainTextEdit* txtLog = nullptr;
   QPushButton* cmdShowLog = nullptr;
-  QTimer* timerLimit = nullptr;
   QTimer* timerLogShow = nullptr;
+
+ Q_SIGNALS:
+  // A listener opened on `port`, or could not open `port` for `reason`.
+  void ListenerOpened(int i, int port);
+  void ListenerFailed(int i, int port, const QString& reason);
 
  private Q_SLOTS:
   void chkSckInfo_Click(int i);
@@ -90,20 +99,13 @@ class frmReceiver : public QWidget {
   void cmdPLRef_Click();
   void Command2_Click();
   void cmdShowLog_Click();
-  void sckSSTP_ConnectionRequest(int i);
-  void sckSSTP_DataArrival(int i, qint64 bytes);
-  void sckSSTP_Close(int i);
-  void sckSSTP_Error(int i, int number, const QString& description);
-  void timerLimit_Timer();
+  void server_Error(int i, int number, const QString& description);
 
  private:
   void buildControls();
   void setCaption(int i, bool listening);
-  void dropConnection(int i);
 
   std::array<int32_t, mdlRelay::kListenerCount> ListenerPorts{};
-  std::array<QByteArray, mdlRelay::kListenerCount> ReceiveBuffer;
-  std::array<uint32_t, mdlRelay::kListenerCount> acceptedAt_{};
   std::vector<mdlRelay::RelayTarget> RelayTargets;
   int32_t RelayTarget = 0;
   QString fmoName_;

@@ -23,9 +23,13 @@ inline constexpr int32_t kDefaultPorts[kListenerCount] = {9801, 9821, 11000};
 inline constexpr int kMaxRelayTargets = 4;
 inline constexpr char16_t kDefaultFMOName[] = u"Sakura";
 
-// A client may hold a listener this long, and send this much, before it is cut off.
+// A client may hold a listener this long, and send this much, before it is cut off. The SEND
+// built from a request is at most this many bytes longer than the request (a longer request
+// line, "[-" "-]", the window handle, an empty "Charset: "), and must fit one window message
+// of 1 MiB.
 inline constexpr uint32_t kRequestTimeLimitMs = 10000;
-inline constexpr qsizetype kRequestByteLimit = 1024 * 1024;
+inline constexpr qsizetype kRelayGrowth = 64;
+inline constexpr qsizetype kRequestByteLimit = 1024 * 1024 - kRelayGrowth;
 
 // The log keeps what a classic text box holds; a longer log starts again with its newest line.
 inline constexpr qsizetype kMaxLogChars = 65535;

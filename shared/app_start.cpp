@@ -117,7 +117,10 @@ ParseResult parseArguments(const ProgramInfo& info, const QStringList& arguments
         return fail(QStringLiteral("option %1 needs a value").arg(name));
       }
       if (home) r.args.home = value;
-      else r.args.values[name] = value;
+      else {
+        r.args.values[name] = value;
+        r.args.lists[name] << value;
+      }
       continue;
     }
     if (eq < 0 && info.flagOptions.contains(a)) {

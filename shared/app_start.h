@@ -32,13 +32,18 @@ struct ProgramInfo {
 
 struct Arguments {
   QString home;                          // "--home" as given, empty when not
-  std::map<QString, QString> values;     // value options given ("--bind" -> "0.0.0.0")
+  std::map<QString, QString> values;     // value options given ("--bind" -> "0.0.0.0"), the last one wins
+  std::map<QString, QStringList> lists;  // every value of a value option, in order
   QStringList flags;                     // flag options given
   QStringList files;                     // the other arguments, in order
   bool has(const QString& flag) const { return flags.contains(flag); }
   QString value(const QString& option, const QString& fallback = {}) const {
     const auto it = values.find(option);
     return it == values.end() ? fallback : it->second;
+  }
+  QStringList all(const QString& option) const {
+    const auto it = lists.find(option);
+    return it == lists.end() ? QStringList() : it->second;
   }
 };
 

@@ -2,9 +2,13 @@
 // plays what it relays; and the ferrund executable's command line.
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QUrl>
 
 #include <memory>
 #include <optional>
@@ -28,6 +32,64 @@ namespace {
 const QString kPelorin = QStringLiteral(TEST_BIN_DIR "/pelorin");
 const QString kFerrund = QStringLiteral(TEST_BIN_DIR "/ferrund");
 const QString kSend = QStringLiteral(TEST_BIN_DIR "/sstp-send");
+const QString kCurl = QStringLiteral("/usr/bin/curl");
+const QString kChromium = QStringLiteral("/usr/bin/chromium");
+
+// The ferrund program in the background, on ports it names on standard output.
+class FerrundProcess {
+ public:
+  FerrundProcess(const QString& home, const QStringList& args) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    proc_.setProcessEnvironment(env);
+    proc_.start(kFerrund, QStringList{QStringLiteral("--home"), home} + args);
+  }
+  ~FerrundProcess() {
+    proc_.terminate();
+    if (!proc_.waitForFinished(5000)) {
+      proc_.kill();
+      proc_.waitForFinished(5000);
+    }
+  }
+  // The port listener `i` opened, from its "listener I: port P" line; 0 when none came.
+  quint16 port(int i) {
+    const QByteArray prefix = "listener " + QByteArray::number(i) + ": port ";
+    for (;;) {
+      if (!spinUntil([&] { return proc_.canReadLine() || proc_.state() == QProcess::NotRunning; }, 15000)) return 0;
+      if (!proc_.canReadLine()) return 0;
+      const QByteArray line = proc_.readLine().trimmed();
+      if (line.startsWith(prefix)) return static_cast<quint16>(line.mid(prefix.size()).toUInt());
+    }
+  }
+  QByteArray errors() { return proc_.readAllStandardError(); }
+  QProcess& process() { return proc_; }
+
+ private:
+  QProcess proc_;
+};
+
+// One plain SSTP request; what came back until the close.
+QByteArray tcpRequest(quint16 port, const QByteArray& request) {
+  QTcpSocket tcp;
+  tcp.connectToHost(QHostAddress::LocalHost, port);
+  if (!spinUntil([&] { return tcp.state() == QAbstractSocket::ConnectedState; }, 5000)) return "(no connection)";
+  tcp.write(request);
+  QByteArray reply;
+  spinUntil(
+      [&] {
+        reply += tcp.readAll();
+        return tcp.state() == QAbstractSocket::UnconnectedState;
+      },
+      10000);
+  return reply + tcp.readAll();
+}
+
+// Holds a loopback port for as long as it lives, when the port is free to take.
+struct PortHolder {
+  explicit PortHolder(quint16 port) { held = server.listen(QHostAddress::LocalHost, port); }
+  QTcpServer server;
+  bool held = false;
+};
 
 class RelayToPelorin : public ::testing::Test {
  protected:
@@ -118,6 +180,137 @@ TEST_F(RelayToPelorin, SstpSendOverTcpReachesTheViewerInEveryCharset) {
   EXPECT_EQ(relay_->LogText().count(QStringLiteral("[DS]:送信[") + QString::number(viewerWindow_) + QStringLiteral("]")), 3);
 }
 
+TEST_F(RelayToPelorin, HttpExecuteGetNameAnswersWithTheViewersNameInUtf8) {
+  if (!QFileInfo(kCurl).isExecutable()) GTEST_SKIP() << "curl is not installed";
+  startViewer();
+  FerrundProcess ferrund(home_.path(), {QStringLiteral("--ports"), QStringLiteral("0")});
+  const quint16 port = ferrund.port(0);
+  ASSERT_NE(port, 0) << ferrund.errors().constData();
+  const QString request = home_.writeBytes(QStringLiteral("request.txt"), "EXECUTE SSTP/1.4\r\nSender: curl\r\nCommand: GetName\r\nCharset: UTF-8\r\n\r\n");
+  const QString url = QStringLiteral("http://127.0.0.1:%1/api/sstp/v1").arg(port);
+  const platform_testing::ProcessRun r = platform_testing::runProcess(
+      kCurl, {QStringLiteral("-sS"), QStringLiteral("-D"), home_.file(QStringLiteral("head.txt")), QStringLiteral("--data-binary"),
+              QLatin1Char('@') + request, url});
+  ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+  EXPECT_EQ(r.out, QStringLiteral("SSTP/1.4 200 OK\r\nＰＬたん\r\n\r\n").toUtf8());
+  const QByteArray head = home_.readBytes(QStringLiteral("head.txt"));
+  EXPECT_TRUE(head.startsWith("HTTP/1.1 200 OK\r\n")) << head.constData();
+  EXPECT_TRUE(head.contains("Content-Type: text/plain; charset=UTF-8\r\n")) << head.constData();
+  // A plain TCP client keeps its immediate answer on the same port.
+  EXPECT_EQ(tcpRequest(port, "EXECUTE SSTP/1.4\r\nCommand: GetName\r\nScript: \\e\r\n\r\n"), QByteArray("SSTP/1.4 200 OK\r\n\r\n"));
+}
+
+// A page server on a port of its own: the page that posts to Ferrund, and the place the page
+// reports what it got.
+class PageServer {
+ public:
+  PageServer() {
+    server_.listen(QHostAddress::LocalHost, 0);
+    QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+      while (QTcpSocket* s = server_.nextPendingConnection()) {
+        QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] {
+          const QByteArray got = s->readAll();
+          const QByteArray line = got.left(got.indexOf("\r\n"));
+          const QList<QByteArray> parts = line.split(' ');
+          const QByteArray target = parts.value(1);
+          QByteArray body;
+          if (target.startsWith("/report?r=")) {
+            reports_ << QString::fromUtf8(QByteArray::fromPercentEncoding(target.mid(10)));
+          } else {
+            body = page_;
+          }
+          s->write("HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " + QByteArray::number(body.size()) +
+                   "\r\nConnection: close\r\n\r\n" + body);
+          s->disconnectFromHost();
+        });
+        QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+      }
+    });
+  }
+  quint16 port() const { return server_.serverPort(); }
+  void setPage(const QByteArray& page) { page_ = page; }
+  const QStringList& reports() const { return reports_; }
+
+ private:
+  QTcpServer server_;
+  QByteArray page_;
+  QStringList reports_;
+};
+
+QByteArray postingPage(quint16 ferrundPort, const QByteArray& reportBase) {
+  return "<!doctype html><meta charset=utf-8><script>\n"
+         "function report(s){new Image().src='" + reportBase + "/report?r='+encodeURIComponent(s);}\n"
+         "fetch('http://127.0.0.1:" + QByteArray::number(ferrundPort) + "/api/sstp/v1',{method:'POST',headers:{'Content-Type':'text/plain'},"
+         "body:'EXECUTE SSTP/1.4\\r\\nCommand: GetName\\r\\nCharset: UTF-8\\r\\n\\r\\n'})"
+         ".then(r=>r.text()).then(t=>report('ok:'+t)).catch(e=>report('refused'));\n"
+         "</script>";
+}
+
+TEST_F(RelayToPelorin, BrowserPagesReachTheViewerOnlyFromLocalOrAllowedOrigins) {
+  if (!QFileInfo(kChromium).isExecutable()) GTEST_SKIP() << "chromium is not installed";
+  startViewer();
+  PageServer pages;
+  const QByteArray pagesAt = "http://127.0.0.1:" + QByteArray::number(pages.port());
+  FerrundProcess ferrund(home_.path(), {QStringLiteral("--ports"), QStringLiteral("0"), QStringLiteral("--allow-origin"),
+                                        QStringLiteral("http://allowed.test:%1").arg(pages.port())});
+  const quint16 port = ferrund.port(0);
+  ASSERT_NE(port, 0) << ferrund.errors().constData();
+  pages.setPage(postingPage(port, ""));
+  home_.writeBytes(QStringLiteral("page.html"), postingPage(port, pagesAt));
+  struct Case {
+    QString url;
+    bool reaches;
+  } cases[] = {
+      {QStringLiteral("http://127.0.0.1:%1/page.html").arg(pages.port()), true},
+      {QUrl::fromLocalFile(home_.file(QStringLiteral("page.html"))).toString(), true},
+      {QStringLiteral("http://allowed.test:%1/page.html").arg(pages.port()), true},
+      {QStringLiteral("http://elsewhere.test:%1/page.html").arg(pages.port()), false},
+  };
+  for (const Case& c : cases) {
+    QTemporaryDir profile;
+    QProcess browser;
+    // The browser's complaints about a desktop without a session bus are no part of the test.
+    browser.setStandardOutputFile(QProcess::nullDevice());
+    browser.setStandardErrorFile(QProcess::nullDevice());
+    const qsizetype before = pages.reports().size();
+    browser.start(kChromium, {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"), QStringLiteral("--disable-gpu"),
+                              QStringLiteral("--no-first-run"), QStringLiteral("--disable-background-networking"),
+                              QStringLiteral("--disable-component-update"), QStringLiteral("--disable-sync"),
+                              QStringLiteral("--host-resolver-rules=MAP *.test 127.0.0.1"), QStringLiteral("--user-data-dir=") + profile.path(),
+                              c.url});
+    const bool reported = spinUntil([&] { return pages.reports().size() > before; }, 60000);
+    browser.kill();
+    browser.waitForFinished(5000);
+    ASSERT_TRUE(reported) << c.url.toStdString();
+    const QString got = pages.reports().last();
+    EXPECT_EQ(got, c.reaches ? QStringLiteral("ok:SSTP/1.4 200 OK\r\nＰＬたん\r\n\r\n") : QStringLiteral("refused")) << c.url.toStdString();
+  }
+}
+
+TEST(FerrundProgram, ListensOnChosenPortsWhileTheDefaultOnesAreHeld) {
+  RuntimeDir runtime;
+  testing_support::TempHome home;
+  // Someone else's Ferrund, or this test: the default ports are taken either way.
+  PortHolder first(9801), second(9821);
+  FerrundProcess ferrund(home.path(), {QStringLiteral("--ports"), QStringLiteral("0,0")});
+  const quint16 a = ferrund.port(0);
+  const quint16 b = ferrund.port(1);
+  ASSERT_NE(a, 0);
+  ASSERT_NE(b, 0);
+  EXPECT_NE(a, b);
+  for (quint16 p : {a, b}) EXPECT_EQ(tcpRequest(p, "SEND SSTP/1.4\r\nScript: x\r\n\r\n"), QByteArray("SSTP/1.4 200 OK\r\n\r\n")) << p;
+  if (!first.held) return;
+  FerrundProcess blocked(home.path(), {QStringLiteral("--ports"), QStringLiteral("9801")});
+  QByteArray said;
+  spinUntil(
+      [&] {
+        said += blocked.errors();
+        return said.contains('\n');
+      },
+      15000);
+  EXPECT_TRUE(said.startsWith("ferrund: listener 0 cannot open port 9801: ")) << said.constData();
+}
+
 TEST(FerrundProgram, CommandLine) {
   struct Case {
     QStringList args;
@@ -127,6 +320,9 @@ TEST(FerrundProgram, CommandLine) {
       {{QStringLiteral("--help")}, 0, "ferrund [--home DIR] [--bind ADDRESS]"},
       {{QStringLiteral("--bind"), QStringLiteral("not-an-address")}, 2, "--bind not-an-address is no IP address"},
       {{QStringLiteral("--port"), QStringLiteral("1")}, 2, "ferrund [--home DIR] [--bind ADDRESS]"},
+      {{QStringLiteral("--ports"), QStringLiteral("1,2,3,4")}, 2, "--ports 1,2,3,4 is not one to three ports"},
+      {{QStringLiteral("--ports"), QStringLiteral("70000")}, 2, "--ports 70000 is not one to three ports"},
+      {{QStringLiteral("--ports"), QStringLiteral("a")}, 2, "--ports a is not one to three ports"},
   };
   RuntimeDir runtime;
   testing_support::TempHome home;

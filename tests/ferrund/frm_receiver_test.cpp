@@ -11,22 +11,30 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <QFile>
+
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "ferrund/frm_receiver.h"
-#include "ferrund/sck_sstp.h"
+#include "ferrund/relay_server.h"
 #include "ferrund/mdl_relay.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/fmo_block.h"
+#include "platform/message_frame.h"
 #include "platform/platform_support.h"
 #include "platform/window_endpoint.h"
 #include "shared/fmo_text.h"
 #include "shared/message_box.h"
 #include "ferrund_test_support.h"
 #include "test_support.h"
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using mdlRelay::ListenerBox;
 using platform_testing::RuntimeDir;
@@ -217,34 +225,123 @@ TEST_F(Receiver, AClientGoneHalfWayLeavesNothingForTheNext) {
     ASSERT_TRUE(spinUntil([&] { return logCount(QStringLiteral("[#0]:受信")) == 1; }));
     gone.close();
   }
-  ASSERT_TRUE(spinUntil([&] { return form_->chkSckInfo[0]->text().endsWith(QStringLiteral("[○]")) && !form_->sckSSTP[0]->Connected(); }));
+  ASSERT_TRUE(spinUntil([&] { return form_->chkSckInfo[0]->text().endsWith(QStringLiteral("[○]")) && form_->server->Connections(0) == 0; }));
   EXPECT_EQ(request(0, "SEND SSTP/1.4\r\nScript: second\r\n\r\n"), kOk);
   ASSERT_TRUE(spinUntil([&] { return relayed_.size() == 1; }));
   EXPECT_EQ(relayed_[0], "SEND SSTP/1.4\r\nScript: second\r\nHWnd: " + QByteArray::number(form_->Handle()) + "\r\nCharset: \r\n\r\n");
 }
 
-TEST_F(Receiver, AnIdleClientIsClosedAndTheNextServed) {
+TEST_F(Receiver, SlowClientsDelayNoOtherAndAreClosedAtTheLimit) {
   startTarget();
   load();
-  Client idle(ports_[0]);
-  ASSERT_TRUE(idle.connected());
-  idle.send("SEND SSTP/1.4\r\nScript: never ends");
-  ASSERT_TRUE(spinUntil([&] { return logCount(QStringLiteral("[#0]:受信")) == 1; }));
-  // The next client waits for the port while the first one holds it.
+  // Clients that send a little and then nothing, as a byte-a-second sender does.
+  std::vector<std::unique_ptr<Client>> slow;
+  for (int k = 0; k < 5; ++k) {
+    slow.push_back(std::make_unique<Client>(ports_[0]));
+    ASSERT_TRUE(slow.back()->connected());
+    slow.back()->send("SEND SSTP/1.4\r\nScript: never ends");
+  }
+  ASSERT_TRUE(spinUntil([&] { return logCount(QStringLiteral("[#0]:受信")) == 5; }));
+  clock_.advance(mdlRelay::kRequestTimeLimitMs - 1);
+  // The next client is served at once, on the same port, while all five still hold theirs.
   Client next(ports_[0]);
   ASSERT_TRUE(next.connected());
   next.send("SEND SSTP/1.4\r\nScript: waited\r\n\r\n");
-  clock_.advance(mdlRelay::kRequestTimeLimitMs - 1);
-  spinUntil([] { return false; }, 500);
-  EXPECT_FALSE(idle.closedByPeer());
-  EXPECT_TRUE(relayed_.empty());
-  clock_.advance(1);
-  EXPECT_EQ(idle.reply(), QByteArray());
-  EXPECT_TRUE(idle.closedByPeer());
-  EXPECT_EQ(logCount(QStringLiteral("9:5 [#0]:時間切れ[127.0.0.1]")), 1);
   EXPECT_EQ(next.reply(), kOk);
   ASSERT_TRUE(spinUntil([&] { return relayed_.size() == 1; }));
   EXPECT_TRUE(relayed_[0].startsWith("SEND SSTP/1.4\r\nScript: waited\r\n"));
+  EXPECT_EQ(form_->server->Connections(0), 5);
+  for (const auto& c : slow) EXPECT_FALSE(c->closedByPeer());
+  clock_.advance(1);
+  for (const auto& c : slow) {
+    EXPECT_EQ(c->reply(), QByteArray());
+    EXPECT_TRUE(c->closedByPeer());
+  }
+  EXPECT_EQ(logCount(QStringLiteral("9:5 [#0]:時間切れ[127.0.0.1]")), 5);
+  EXPECT_EQ(form_->server->Connections(0), 0);
+  EXPECT_EQ(relayed_.size(), 1u);
+}
+
+TEST_F(Receiver, RequestsAreRelayedInTheOrderTheyComplete) {
+  startTarget();
+  load();
+  Client first(ports_[0]), second(ports_[1]);
+  ASSERT_TRUE(first.connected() && second.connected());
+  first.send("SEND SSTP/1.4\r\nScript: first begun");
+  ASSERT_TRUE(spinUntil([&] { return logCount(QStringLiteral("[#0]:受信")) == 1; }));
+  second.send("SEND SSTP/1.4\r\nScript: second\r\n\r\n");
+  EXPECT_EQ(second.reply(), kOk);
+  first.send("\r\n\r\n");
+  EXPECT_EQ(first.reply(), kOk);
+  ASSERT_TRUE(spinUntil([&] { return relayed_.size() == 2; }));
+  EXPECT_TRUE(relayed_[0].contains("Script: second\r\n"));
+  EXPECT_TRUE(relayed_[1].contains("Script: first begun\r\n"));
+}
+
+// A window that takes connections and never reads them: a mascot program that hangs.
+class SilentWindow {
+ public:
+  explicit SilentWindow(int32_t handle) : handle_(handle) {
+    path_ = QFile::encodeName(QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR")) + QStringLiteral("/sakura/wnd/") + QString::number(handle));
+    ::unlink(path_.constData());
+    fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path_.constData(), static_cast<size_t>(path_.size()));
+    ok_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && ::listen(fd_, 16) == 0;
+  }
+  ~SilentWindow() {
+    ::close(fd_);
+    ::unlink(path_.constData());
+  }
+  bool ok() const { return ok_; }
+  int32_t handle() const { return handle_; }
+
+ private:
+  int32_t handle_;
+  QByteArray path_;
+  int fd_ = -1;
+  bool ok_ = false;
+};
+
+TEST_F(Receiver, ASilentTargetHoldsTheRelayOnlyBriefly) {
+  // The runtime folder exists once an endpoint of ours is open.
+  platform::WindowEndpoint own;
+  SilentWindow silent(1);
+  ASSERT_TRUE(silent.ok());
+  block_ = publish(QStringLiteral("Sakura"), {{QStringLiteral("PELORIN-hung"), silent.handle(), QStringLiteral("さくら"), QStringLiteral("うにゅう")}});
+  frmReceiver& f = load();
+  ASSERT_EQ(f.RelayTargetHandle(), silent.handle());
+  const int before = platform::lingeringSends();
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(request(k % 2, "SEND SSTP/1.4\r\nScript: hello\r\n\r\n"), kOk) << k;
+    ASSERT_TRUE(spinUntil([&] { return logCount(QStringLiteral("[DS]:送信[1]")) == k + 1; })) << k;
+  }
+  // Every send still awaits the target behind the event loop: none was waited out in front.
+  EXPECT_EQ(platform::lingeringSends() - before, 3);
+}
+
+TEST_F(Receiver, TheLargestAcceptedRequestIsRelayedWhole) {
+  startTarget();
+  load();
+  // The longest request line, sender, charset and handle the relay adds to what came.
+  const QByteArray head = "X\r\nSender: s\r\nScript: ";
+  const QByteArray tail = "\r\n\r\n";
+  const QByteArray script(mdlRelay::kRequestByteLimit - head.size() - tail.size(), 'x');
+  Client big(ports_[0]);
+  ASSERT_TRUE(big.connected());
+  big.send(head + script + tail);
+  EXPECT_EQ(big.reply(10000), kOk);
+  ASSERT_TRUE(spinUntil([&] { return relayed_.size() == 1; }));
+  EXPECT_TRUE(relayed_[0].contains("\r\nScript: " + script + "\r\n"));
+  EXPECT_LE(relayed_[0].size(), static_cast<qsizetype>(platform::kMaxMessagePayload));
+  // One byte more is cut without an answer: a 200 would claim a delivery that cannot happen.
+  Client over(ports_[0]);
+  ASSERT_TRUE(over.connected());
+  over.send(head + script + "x" + tail);
+  EXPECT_EQ(over.reply(10000), QByteArray());
+  EXPECT_EQ(logCount(QStringLiteral("[#0]:容量超過[127.0.0.1]")), 1);
+  EXPECT_EQ(relayed_.size(), 1u);
 }
 
 TEST_F(Receiver, AnOversizedRequestIsCut) {
@@ -371,12 +468,12 @@ TEST_F(Receiver, APortInUseGraysItsBoxAndIsTriedAgain) {
 
 TEST_F(Receiver, ASocketErrorIsLoggedAndOnlyAnOnBoxListensAgain) {
   frmReceiver& f = load();
-  Q_EMIT f.sckSSTP[0]->Error(0, 7, QStringLiteral("壊れた"));
+  Q_EMIT f.server->Error(0, 7, QStringLiteral("壊れた"));
   EXPECT_EQ(logCount(QStringLiteral("9:5 [#0]:エラー[7:壊れた]")), 1);
   EXPECT_TRUE(f.Listening(0));
   EXPECT_EQ(f.chkSckInfo[0]->text(), mdlRelay::ListenerCaption(0, ports_[0], true));
   f.SetBox(1, ListenerBox::Grayed);
-  Q_EMIT f.sckSSTP[1]->Error(1, 1, QStringLiteral("x"));
+  Q_EMIT f.server->Error(1, 1, QStringLiteral("x"));
   EXPECT_FALSE(f.Listening(1));
   EXPECT_EQ(f.chkSckInfo[1]->text(), mdlRelay::ListenerCaption(1, ports_[1], false));
   // The listener that stayed open still serves.

@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QSet>
+#include <QTcpServer>
 #include <QTcpSocket>
 
 #include <csignal>
@@ -45,40 +46,12 @@ const QString kSakura = QStringLiteral("霧島キリ");
 const QString kKero = QStringLiteral("ぽこ");
 const QString kPair = kSakura + QLatin1Char(',') + kKero;
 
-// Ferrund's two listeners that are open by default; it has no option to choose others.
-constexpr quint16 kFerrundPorts[] = {9801, 9821};
-
-// The inodes of the sockets process `pid` holds.
-QSet<QString> socketInodes(qint64 pid) {
-  QSet<QString> inodes;
-  const QString folder = QStringLiteral("/proc/%1/fd/").arg(pid);
-  for (const QString& fd : QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
-    char target[128] = {};
-    const ssize_t n = ::readlink(QFile::encodeName(folder + fd).constData(), target, sizeof target - 1);
-    const QString link = QString::fromLatin1(target, n > 0 ? n : 0);
-    if (link.startsWith(QStringLiteral("socket:["))) inodes.insert(link.mid(8).chopped(1));
-  }
-  return inodes;
-}
-
-// The TCP ports process `pid` listens on: another program may hold a port Ferrund wants, so
-// the test speaks only to a listener that is Ferrund's own.
-QSet<quint16> listeningPorts(qint64 pid) {
-  const QSet<QString> inodes = socketInodes(pid);
-  QSet<quint16> ports;
-  for (const char* table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
-    QFile f(QString::fromLatin1(table));
-    if (!f.open(QIODevice::ReadOnly)) continue;
-    const QList<QByteArray> rows = f.readAll().split('\n');
-    for (qsizetype i = 1; i < rows.size(); ++i) {
-      const QList<QByteArray> cols = rows[i].simplified().split(' ');
-      if (cols.size() < 10 || cols[3] != "0A") continue;  // 0A: listening
-      if (!inodes.contains(QString::fromLatin1(cols[9]))) continue;
-      ports.insert(static_cast<quint16>(cols[1].mid(cols[1].lastIndexOf(':') + 1).toUInt(nullptr, 16)));
-    }
-  }
-  return ports;
-}
+// A loopback port taken for as long as this lives, when it is free to take: the suite runs as
+// well while the user's own Ferrund holds the default ports.
+struct PortHolder {
+  explicit PortHolder(quint16 port) { server.listen(QHostAddress::LocalHost, port); }
+  QTcpServer server;
+};
 
 // What EXECUTE GetQueue tells: the scripts waiting in the ring and their Shift_JIS bytes.
 struct Queue {
@@ -235,19 +208,23 @@ class Suite : public ::testing::Test {
   }
 
   void ferrundRelaysATcpRequest() {
-    start(relay_, bin("ferrund"), {QStringLiteral("--home"), home_.path()});
+    const PortHolder first(9801), second(9821);
+    start(relay_, bin("ferrund"), {QStringLiteral("--home"), home_.path(), QStringLiteral("--ports"), QStringLiteral("0")});
+    // The port the system gave, as Ferrund prints it.
     quint16 port = 0;
+    const QByteArray prefix = "listener 0: port ";
     spinUntil(
         [&] {
-          const QSet<quint16> open = listeningPorts(relay_.processId());
-          for (quint16 p : kFerrundPorts)
-            if (open.contains(p)) port = p;
-          return port != 0;
+          while (relay_.canReadLine()) {
+            const QByteArray line = relay_.readLine().trimmed();
+            if (line.startsWith(prefix)) port = static_cast<quint16>(line.mid(prefix.size()).toUInt());
+          }
+          return port != 0 || relay_.state() == QProcess::NotRunning;
         },
         15000);
     if (port == 0) {
       // The steps after this one do not build on it.
-      ADD_FAILURE() << "Ferrund listens on neither 9801 nor 9821 (another program may hold them)";
+      ADD_FAILURE() << "Ferrund named no port it listens on";
       return;
     }
 
