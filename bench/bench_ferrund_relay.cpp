@@ -172,7 +172,8 @@ std::map<std::string, std::pair<long long, long>> g_cpu;  // run name -> process
 
 long long relayProcessorTimeUs() {
   if (!g_relay) return 0;
-  writeExact(g_relay->input, "\n", 1);
+  // A pipe, where send() does not work.
+  if (::write(g_relay->input, "\n", 1) != 1) return 0;
   return std::atoll(readLine(g_relay->output).c_str());
 }
 
