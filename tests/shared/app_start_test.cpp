@@ -59,6 +59,15 @@ TEST(AppStart, ParsesTheCommandLine) {
   }
 }
 
+TEST(AppStart, ARepeatedOptionKeepsEveryValue) {
+  const ParseResult r = suiteApp::parseArguments(
+      relayLike(), {QStringLiteral("tool"), QStringLiteral("--bind"), QStringLiteral("a"), QStringLiteral("--bind=b"), QStringLiteral("--bind"), QStringLiteral("c")});
+  ASSERT_EQ(r.kind, ParseResult::Run);
+  EXPECT_EQ(r.args.all(QStringLiteral("--bind")), (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+  EXPECT_EQ(r.args.value(QStringLiteral("--bind")), QStringLiteral("c"));
+  EXPECT_TRUE(r.args.all(QStringLiteral("--other")).isEmpty());
+}
+
 TEST(AppStart, ProgramsWithoutFilesRefuseThem) {
   ProgramInfo info = relayLike();
   info.maxFiles = 0;
