@@ -265,14 +265,15 @@ QByteArray ResponseCharset(QByteArrayView body) {
   return "Shift_JIS";
 }
 
-QByteArray ResponseBody(QByteArrayView mascotBytes, QByteArrayView charset) {
+QByteArray ResponseBody(QByteArrayView mascotBytes, QByteArray& charset) {
   QByteArrayView bytes = mascotBytes;
   while (bytes.endsWith('\0')) bytes.chop(1);
   if (charset == "UTF-8") return platform::fromCp932(bytes).toUtf8();
   if (charset == "EUC-JP" || charset == "ISO-2022-JP") {
     QByteArray out;
-    if (platform::iconvConvert("CP932", charset.toByteArray().constData(), bytes, out)) return out;
+    if (platform::iconvConvert("CP932", charset.constData(), bytes, out)) return out;
   }
+  charset = "Shift_JIS";
   return bytes.toByteArray();
 }
 

@@ -82,8 +82,9 @@ QByteArray DirectRequest(QByteArrayView body, int32_t ownHwnd);
 // The charset the response goes back in: the request's "Charset:" when the viewer reads it
 // ("UTF-8", "EUC-JP", "ISO-2022-JP"), otherwise Shift_JIS.
 QByteArray ResponseCharset(QByteArrayView body);
-// The mascot's response (code page 932, a closing NUL) in `charset`.
-QByteArray ResponseBody(QByteArrayView mascotBytes, QByteArrayView charset);
+// The mascot's response (code page 932, a closing NUL) in `charset`; a response that charset
+// cannot hold stays in Shift_JIS, and `charset` says so.
+QByteArray ResponseBody(QByteArrayView mascotBytes, QByteArray& charset);
 
 // The log lines of an HTTP request: "[#0]:HTTP受信[127.0.0.1:POST /api/sstp/v1]" when its head
 // came, "[#0]:HTTP応答[127.0.0.1:200]" when it was answered.

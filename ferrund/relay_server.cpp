@@ -249,7 +249,8 @@ void RelayServer::postToMascot(Connection* c) {
       if (it == connections_.end()) return;
       Connection* c = it->second.get();
       if (!c->waiting || !c->replyWindow || c->replyWindow->handle() != replyTo) return;
-      answerHttp(c, 200, httpSstp::ResponseBody(bytes, c->charset), c->charset);
+      const QByteArray body = httpSstp::ResponseBody(bytes, c->charset);
+      answerHttp(c, 200, body, c->charset);
     });
     return 1;
   });

@@ -223,6 +223,28 @@ TEST(HttpSstp, WhichOriginsAreLocal) {
   for (const Case& c : cases) EXPECT_EQ(httpSstp::LocalOrigin(c.origin), c.local) << c.origin;
 }
 
+TEST(HttpSstp, TheResponseGoesBackInTheRequestsCharsetWhenItCan) {
+  const QByteArray mascot = platform::toCp932(u"SSTP/1.4 200 OK\r\nさくら\r\n\r\n") + '\0';
+  const QByteArray circled = platform::toCp932(u"SSTP/1.4 200 OK\r\n①\r\n\r\n") + '\0';
+  struct Case {
+    QByteArray charset;
+    QByteArray response;
+    QByteArray body;
+    QByteArray said;  // the charset the answer names
+  } cases[] = {
+      {"UTF-8", mascot, QStringLiteral("SSTP/1.4 200 OK\r\nさくら\r\n\r\n").toUtf8(), "UTF-8"},
+      {"Shift_JIS", mascot, mascot.chopped(1), "Shift_JIS"},
+      {"EUC-JP", mascot, "SSTP/1.4 200 OK\r\n\xa4\xb5\xa4\xaf\xa4\xe9\r\n\r\n", "EUC-JP"},
+      // A character EUC-JP does not hold: the bytes stay as they came, and say so.
+      {"EUC-JP", circled, circled.chopped(1), "Shift_JIS"},
+  };
+  for (const Case& c : cases) {
+    QByteArray charset = c.charset;
+    EXPECT_EQ(httpSstp::ResponseBody(c.response, charset), c.body) << c.charset.constData();
+    EXPECT_EQ(charset, c.said) << c.charset.constData();
+  }
+}
+
 TEST(HttpSstp, TellsHttpFromSstp) {
   struct Case {
     QByteArray received;
