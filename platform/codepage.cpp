@@ -115,6 +115,43 @@ int cp932Width(QStringView text) {
   return n;
 }
 
+QString fromUtf8(QByteArrayView bytes) {
+  static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};  // by sequence length
+  QString out(bytes.size(), Qt::Uninitialized);
+  QChar* w = out.data();
+  const qsizetype n = bytes.size();
+  auto at = [&](qsizetype k) { return static_cast<unsigned char>(bytes[k]); };
+  qsizetype i = 0;
+  while (i < n) {
+    const unsigned char b1 = at(i);
+    if (b1 < 0x80) {
+      *w++ = QChar(char16_t(b1));
+      ++i;
+      continue;
+    }
+    const int len = (b1 & 0xE0) == 0xC0 ? 2 : (b1 & 0xF0) == 0xE0 ? 3 : (b1 & 0xF8) == 0xF0 ? 4 : 0;
+    bool complete = len > 0 && i + len <= n;
+    for (int k = 1; complete && k < len; ++k) complete = (at(i + k) & 0xC0) == 0x80;
+    if (!complete) {
+      ++i;
+      continue;
+    }
+    char32_t v = b1 & (0x7F >> len);
+    for (int k = 1; k < len; ++k) v = (v << 6) | (at(i + k) & 0x3F);
+    i += len;
+    if (v < kLeast[len] || (v >= 0xD800 && v <= 0xDFFF) || v > 0x10FFFF) {
+      *w++ = QChar(QChar::ReplacementCharacter);
+    } else if (v >= 0x10000) {
+      *w++ = QChar(QChar::highSurrogate(v));
+      *w++ = QChar(QChar::lowSurrogate(v));
+    } else {
+      *w++ = QChar(static_cast<char16_t>(v));
+    }
+  }
+  out.truncate(w - out.constData());
+  return out;
+}
+
 bool iconvConvert(const char* from, const char* to, QByteArrayView in, QByteArray& out) {
   iconv_t cd = iconv_open(to, from);
   if (cd == reinterpret_cast<iconv_t>(-1)) return false;

@@ -16,6 +16,12 @@ QString fromCp932(QByteArrayView bytes);
 int cp932Width(char16_t unit);
 int cp932Width(QStringView text);
 
+// UTF-8 read strictly, so that no byte sequence other than the plain one can stand for a
+// character (an overlong CR LF must never end a header line). A byte that starts no complete
+// sequence is dropped; a complete sequence whose value is overlong, a surrogate or past
+// U+10FFFF becomes one U+FFFD. The text never has more units than the input has bytes.
+QString fromUtf8(QByteArrayView bytes);
+
 // Raw conversion between two iconv encodings; false when the conversion cannot be set up
 // or the input holds a sequence that is invalid in `from`.
 bool iconvConvert(const char* from, const char* to, QByteArrayView in, QByteArray& out);

@@ -33,7 +33,6 @@ QByteArray cutAtZero(const QByteArray& buf) {
 QByteArray orZeroByte(const std::optional<QByteArray>& stage) { return stage ? *stage : QByteArray(1, '\0'); }
 
 uint8_t at(const QByteArray& b, qsizetype i) { return static_cast<uint8_t>(b[i]); }
-bool continuation(uint8_t b) { return b >= 0x80 && b <= 0xBF; }
 
 }  // namespace
 
@@ -136,49 +135,7 @@ QString EucToText(const QByteArray& bytes, QStringList* failureTalks) {
   return JisToText(orZeroByte(jis), failureTalks);
 }
 
-QString Utf8ToText(const QByteArray& bytes) {
-  // Every input byte yields at most one unit (a four-byte character two), so this never grows.
-  QString out(bytes.size(), Qt::Uninitialized);
-  QChar* w = out.data();
-  const qsizetype n = bytes.size();
-  qsizetype i = 0;
-  while (i < n) {
-    const uint8_t b1 = at(bytes, i);
-    if (b1 < 0x80) {
-      *w++ = QChar(char16_t(b1));
-      i += 1;
-    } else if (b1 >= 0xC2 && b1 <= 0xDF) {
-      if (i + 1 < n && continuation(at(bytes, i + 1))) {
-        *w++ = QChar(static_cast<char16_t>(((b1 & 0x1F) << 6) | (at(bytes, i + 1) & 0x3F)));
-        i += 2;
-      } else {
-        i += 1;
-      }
-    } else if (b1 >= 0xE0 && b1 <= 0xEF) {
-      if (i + 2 < n && continuation(at(bytes, i + 1)) && continuation(at(bytes, i + 2))) {
-        *w++ = QChar(static_cast<char16_t>(((b1 & 0x0F) << 12) | ((at(bytes, i + 1) & 0x3F) << 6) | (at(bytes, i + 2) & 0x3F)));
-        i += 3;
-      } else {
-        i += 1;
-      }
-    } else if (b1 >= 0xF0 && b1 <= 0xF4 && i + 3 < n && continuation(at(bytes, i + 1)) &&
-               continuation(at(bytes, i + 2)) && continuation(at(bytes, i + 3))) {
-      const char32_t v = (char32_t(b1 & 0x07) << 18) | (char32_t(at(bytes, i + 1) & 0x3F) << 12) |
-                         (char32_t(at(bytes, i + 2) & 0x3F) << 6) | char32_t(at(bytes, i + 3) & 0x3F);
-      if (v >= 0x10000 && v <= 0x10FFFF) {
-        *w++ = QChar(QChar::highSurrogate(v));
-        *w++ = QChar(QChar::lowSurrogate(v));
-        i += 4;
-      } else {
-        i += 1;  // overlong or beyond U+10FFFF: the lead goes, its continuation bytes follow it
-      }
-    } else {
-      i += 1;
-    }
-  }
-  out.truncate(w - out.constData());
-  return out;
-}
+QString Utf8ToText(const QByteArray& bytes) { return platform::fromUtf8(bytes); }
 
 QString DecodeByCharset(const QByteArray& bytes, const QString& charset, QStringList* failureTalks) {
   if (charset == QLatin1String("ISO-2022-JP")) return JisToText(bytes, failureTalks);

@@ -10,7 +10,8 @@ namespace mdlStrConv2Unicode {
 // The ISO-2022-JP and EUC-JP routes end the text at a zero byte and, when a stage fails, give
 // the decoding of a single zero byte and add the stage's talk to `failureTalks`: the viewer's
 // own ghost tells the user of each. The Shift_JIS and UTF-8 routes keep zero bytes as
-// characters and never fail: UTF-8 drops each byte that starts no valid sequence.
+// characters and never fail: UTF-8 drops each byte that starts no complete sequence and reads
+// an overlong, surrogate or out-of-range one as U+FFFD.
 QString SjisToText(const QByteArray& bytes);
 QString JisToText(const QByteArray& bytes, QStringList* failureTalks = nullptr);
 QString EucToText(const QByteArray& bytes, QStringList* failureTalks = nullptr);

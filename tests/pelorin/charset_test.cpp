@@ -177,7 +177,7 @@ TEST_F(Charset, ZeroBytesEndOnlyTheRewritingRoutes) {
   EXPECT_TRUE(talks.isEmpty());
 }
 
-TEST_F(Charset, Utf8DecoderKeepsWhatIsValidAndDropsTheRest) {
+TEST_F(Charset, Utf8DecoderKeepsWhatIsValidReplacesForgedFormsAndDropsTheRest) {
   struct Case {
     const char* name;
     QByteArray in;
@@ -190,23 +190,32 @@ TEST_F(Charset, Utf8DecoderKeepsWhatIsValidAndDropsTheRest) {
       {"highest code point", bytes({0xF4, 0x8F, 0xBF, 0xBF}), QString::fromUcs4(U"\U0010FFFF")},
       {"lowest four-byte code point", bytes({0xF0, 0x90, 0x80, 0x80}), QString::fromUcs4(U"\U00010000")},
       {"lone continuation byte", bytes({'a', 0xA9, 'b'}), QStringLiteral("ab")},
-      {"overlong four-byte form", bytes({0xF0, 0x8F, 0xBF, 0xBF, 'x'}), QStringLiteral("x")},
-      {"four-byte value beyond U+10FFFF", bytes({0xF4, 0x90, 0x80, 0x80}), QString()},
-      {"lead 0xF5 is never a lead", bytes({0xF5, 0x80, 0x80, 0x80}), QString()},
+      {"overlong four-byte form", bytes({0xF0, 0x8F, 0xBF, 0xBF, 'x'}), QStringLiteral(u"\uFFFDx")},
+      {"four-byte value beyond U+10FFFF", bytes({0xF4, 0x90, 0x80, 0x80}), QStringLiteral(u"\uFFFD")},
+      {"lead 0xF5 only ever leads a value past U+10FFFF", bytes({0xF5, 0x80, 0x80, 0x80}), QStringLiteral(u"\uFFFD")},
+      {"five-byte lead starts nothing", bytes({0xF8, 0x88, 0x80, 0x80, 0x80, 'x'}), QStringLiteral("x")},
       {"four-byte sequence cut short", bytes({0xF0, 0x9F, 0x8D, 'x'}), QStringLiteral("x")},
       {"four-byte sequence cut at the end", bytes({'x', 0xF0, 0x9F, 0x8D}), QStringLiteral("x")},
       {"three-byte sequence with a plain second byte", bytes({0xE3, 'x', 0x82}), QStringLiteral("x")},
       {"two-byte lead at the end", bytes({'x', 0xC3}), QStringLiteral("x")},
-      {"overlong two-byte form", bytes({0xC0, 0x80, 0xC1, 0xBF}), QString()},
-      {"overlong three-byte form decoded as computed", bytes({0xE0, 0x81, 0x81}), QStringLiteral("A")},
-      {"surrogate three-byte form decoded as computed", bytes({0xED, 0xA0, 0x80}), QString(QChar(char16_t(0xD800)))},
+      {"overlong two-byte forms", bytes({0xC0, 0x80, 0xC1, 0xBF}), QStringLiteral(u"\uFFFD\uFFFD")},
+      {"overlong three-byte form", bytes({0xE0, 0x81, 0x81}), QStringLiteral(u"\uFFFD")},
+      {"overlong CR LF never ends a line", bytes({'a', 0xE0, 0x80, 0x8D, 0xE0, 0x80, 0x8A, 'b'}), QStringLiteral(u"a\uFFFD\uFFFDb")},
+      {"overlong CR in two bytes", bytes({0xC0, 0x8D, 0xC0, 0x8A}), QStringLiteral(u"\uFFFD\uFFFD")},
+      {"overlong CR in four bytes", bytes({0xF0, 0x80, 0x80, 0x8D}), QStringLiteral(u"\uFFFD")},
+      {"lead surrogate form", bytes({0xED, 0xA0, 0x80}), QStringLiteral(u"\uFFFD")},
+      {"trail surrogate form", bytes({0xED, 0xBF, 0xBF, 'x'}), QStringLiteral(u"\uFFFDx")},
+      {"highest three-byte value before the surrogates", bytes({0xED, 0x9F, 0xBF}), QString(QChar(char16_t(0xD7FF)))},
+      {"lowest three-byte value", bytes({0xE0, 0xA0, 0x80}), QString(QChar(char16_t(0x0800)))},
+      {"lowest two-byte value", bytes({0xC2, 0x80}), QString(QChar(char16_t(0x0080)))},
+      {"the replacement character itself", bytes({0xEF, 0xBF, 0xBD}), QStringLiteral(u"\uFFFD")},
       {"zero byte", QByteArray("a\0b", 3), QString(QStringLiteral("a")) + QChar(u'\0') + QStringLiteral("b")},
       {"empty", QByteArray(), QString()},
   };
   for (const Case& c : cases) EXPECT_EQ(units(Utf8ToText(c.in)), units(c.out)) << c.name;
   const QString mixed = QStringLiteral(u"\\h\\s[5]やったね😀👍🏻！\\e");
   EXPECT_EQ(Utf8ToText(mixed.toUtf8()), mixed);
-  // Bad bytes are dropped quietly: the decoder has nothing to tell.
+  // Bad bytes are dropped or replaced quietly: the decoder has nothing to tell.
   EXPECT_TRUE(talks.isEmpty());
 }
 

@@ -175,6 +175,27 @@ TEST_F(PelorinRun, DecodesEveryCharset) {
   EXPECT_EQ(execute(QStringLiteral("GetQueue")), QStringLiteral("SSTP/1.4 200 OK\r\n4\r\n") + QString::number(bytes) + QStringLiteral("\r\n\r\n"));
 }
 
+TEST_F(PelorinRun, OverlongLineEndsInUtf8CannotRedirectTheResponse) {
+  start();
+  std::optional<QString> stolen;
+  platform::WindowEndpoint victim([&](const platform::WindowMessage& m) -> int64_t {
+    if (m.kind == platform::MessageKind::CopyData && m.dwData == 9801) stolen = platform::fromCp932(m.payload);
+    return 1;
+  });
+  const QByteArray crlf("\xE0\x80\x8D\xE0\x80\x8A");
+  const QByteArray forged = "HWnd: " + QByteArray::number(victim.handle());
+  // sstp-send puts its own window right after the request line, so the forged line rides on
+  // the request line itself to come first.
+  const platform_testing::ProcessRun viaSend = platform_testing::runProcess(
+      kSend, {QStringLiteral("--hwnd"), QString::number(hwnd_), QStringLiteral("--request"), QStringLiteral("-")},
+      "SEND SSTP/1.4" + crlf + forged + "\nCharset: UTF-8\nScript: hi\n");
+  EXPECT_TRUE(viaSend.out.startsWith("SSTP/1.4 ")) << viaSend.out.toStdString() << viaSend.err.toStdString();
+  // The relay's way: the script's line carries the forged header before the real one.
+  EXPECT_EQ(request("SEND SSTP/1.4\r\nScript: hi" + crlf + forged + crlf + "\r\nHWnd: %HWND%\r\nCharset: UTF-8\r\n").value_or(QString()),
+            QStringLiteral("SSTP/1.4 200 OK\r\n\r\n"));
+  EXPECT_FALSE(stolen.has_value()) << stolen.value_or(QString()).toStdString();
+}
+
 TEST_F(PelorinRun, FullRingAndBufferOffAnswer409) {
   start();
   holdPlayback();

@@ -88,3 +88,30 @@ TEST_F(SstpHostileInput, FullRingRefusesOnlyWhatWouldTakeASlot) {
   EXPECT_EQ(queue.GetQueueCount(), kRingSize - 1);
   EXPECT_EQ(logged.size(), static_cast<size_t>(kRingSize));
 }
+
+TEST_F(SstpHostileInput, OverlongLineEndsInUtf8CarryNoHeaderOfTheirOwn) {
+  // Each form spells CR LF in more bytes than needed; read loosely it would end the script's
+  // line and start a header of the sender's choosing before the relay's own.
+  const struct Case {
+    const char* name;
+    QByteArray crlf;
+  } cases[] = {
+      {"three-byte forms", QByteArray("\xE0\x80\x8D\xE0\x80\x8A")},
+      {"two-byte forms", QByteArray("\xC0\x8D\xC0\x8A")},
+      {"four-byte forms", QByteArray("\xF0\x80\x80\x8D\xF0\x80\x80\x8A")},
+      {"surrogate halves between", QByteArray("\xED\xA0\x80\xE0\x80\x8D\xED\xB0\x80\xE0\x80\x8A")},
+  };
+  for (const Case& c : cases) {
+    mdlSSTP::ResetSstpState();
+    const QByteArray bytes = "SEND SSTP/1.4\r\nScript: hi" + c.crlf + "HWnd: 666" + c.crlf +
+                             "Marker: forged\r\nHWnd: 1235\r\nCharset: UTF-8\r\n\r\n";
+    const SstpAnswer answer = answerCopyData(bytes);
+    EXPECT_EQ(answer.hwnd, 1235) << c.name;
+    EXPECT_EQ(answer.response, QStringLiteral("SSTP/1.4 200 OK\r\n")) << c.name;
+    const ScriptRequest r = queue.PopScriptRequest();
+    EXPECT_TRUE(r.Script.startsWith(QStringLiteral("hi"))) << c.name;
+    EXPECT_FALSE(r.Script.contains(QLatin1Char('\r')) || r.Script.contains(QLatin1Char('\n'))) << c.name;
+    EXPECT_TRUE(r.Script.contains(QStringLiteral("HWnd: 666"))) << c.name;
+    EXPECT_FALSE(r.Marker.contains(QStringLiteral("forged"))) << c.name;
+  }
+}
