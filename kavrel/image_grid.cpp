@@ -2,7 +2,6 @@
 
 #include <QBuffer>
 #include <QPainter>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 
@@ -10,6 +9,7 @@
 #include "shared/ghost_def.h"
 #include "shared/sprite_sheet.h"
 #include "shared/text.h"
+#include "shared/textfile.h"
 
 namespace mdlImgList {
 namespace {
@@ -148,12 +148,7 @@ bool SaveBitmap(const QImage& picture, const QString& path, QString* error) {
     if (error) *error = QStringLiteral("The picture could not be encoded.");
     return false;
   }
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-    if (error) *error = file.errorString();
-    return false;
-  }
-  return true;
+  return text::writeBytesFile(path, bytes, error);
 }
 
 }  // namespace mdlImgList

@@ -6,7 +6,6 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSaveFile>
 
 #include "kavrel/image_grid.h"
 #include "kavrel/kavrel_icon.h"
@@ -16,6 +15,7 @@
 #include "shared/fonts.h"
 #include "shared/ghost_def.h"
 #include "shared/sprite_sheet.h"
+#include "shared/textfile.h"
 
 namespace mdlLinkPages {
 namespace {
@@ -29,14 +29,7 @@ const QString kBodyOpen = QStringLiteral("<BODY LINK=004060 VLINK=000060 ALINK=8
 QString home() { return QString::fromUtf16(kAboutPage); }
 QString logo() { return QString::fromUtf16(kLogoPicture); }
 
-bool writeWhole(const QString& path, const QByteArray& bytes, QString* error) {
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-    *error = file.errorString();
-    return false;
-  }
-  return true;
-}
+bool writeWhole(const QString& path, const QByteArray& bytes, QString* error) { return text::writeBytesFile(path, bytes, error); }
 
 bool writePage(const QString& path, const QStringList& lines, QString* error) {
   QString text;

@@ -30,6 +30,8 @@ QString suiteFolder() {
   return g_folder;
 }
 
+QString knownSuiteFolder() { return g_folder; }
+
 void setSuiteFolder(const QString& folder) {
   g_folder = withSlash(folder);
   QDir().mkpath(g_folder);

@@ -8,6 +8,8 @@ namespace platform {
 // else $XDG_DATA_HOME/pelorin (~/.local/share/pelorin). Created on first use; ends in "/".
 QString suiteFolderFromArgs(const QStringList& args);
 QString suiteFolder();
+// The folder once a program has chosen it; empty before, and nothing is created.
+QString knownSuiteFolder();
 void setSuiteFolder(const QString& folder);
 
 }  // namespace platform

@@ -1,14 +1,14 @@
 #include "picture_file.h"
 
-#include <QFileInfo>
 #include <QImageReader>
 
+#include "platform/regular_file.h"
 #include "shared/datapath.h"
 
 namespace PNGLoader {
 
 std::optional<QImage> LoadPngPicture(const QString& path) {
-  if (path.isEmpty() || !QFileInfo(path).isFile()) return std::nullopt;
+  if (path.isEmpty() || !platform::isRegularFile(path)) return std::nullopt;
   QImageReader reader(path, "png");
   // A file that only claims to be PNG must not be read by whatever decoder its bytes suit.
   reader.setAutoDetectImageFormat(false);
@@ -27,6 +27,8 @@ bool LoadPictureFile(QImage& area, const QString& path) {
     area = PNGLoader::LoadPngPicture(found).value_or(QImage());
     return true;
   }
+  // The reader would wait for a FIFO's writer for ever.
+  if (!platform::isRegularFile(found)) return false;
   // Only the kinds the general reader stands for, whatever else the decoders could read.
   const QByteArray kind = QImageReader::imageFormat(found);
   if (kind != "bmp" && kind != "gif" && kind != "jpeg") return false;

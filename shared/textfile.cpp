@@ -2,54 +2,69 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QSaveFile>
 
 #include "platform/codepage.h"
+#include "platform/regular_file.h"
+#include "platform/suite_folder.h"
 
-#include <algorithm>
 #include <cstdio>
 
 namespace text {
 namespace {
 
-constexpr qint64 kFirstReadBytes = 4096;
+void tell(const QString& path, const QString& what) {
+  std::fprintf(stderr, "%s: %s %s\n", qPrintable(QCoreApplication::applicationName()), qPrintable(QDir::toNativeSeparators(path)),
+               qPrintable(what));
+}
 
 }  // namespace
 
-std::optional<QString> readTextFile(const QString& path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-  // Read into a growing buffer up to one byte past the limit: the size a special file reports
-  // cannot be trusted, and a buffer of the whole limit for every small file costs megabytes.
-  QByteArray bytes;
-  qint64 got = 0;
-  while (got <= kMaxTextFileBytes) {
-    if (got == bytes.size()) bytes.resize(std::min<qint64>(std::max<qint64>(got * 2, kFirstReadBytes), kMaxTextFileBytes + 1));
-    const qint64 n = f.read(bytes.data() + got, bytes.size() - got);
-    if (n <= 0) break;
-    got += n;
+std::optional<QByteArray> readBytesFile(const QString& path, qint64 maxBytes) {
+  platform::FileBytes f = platform::readRegularFile(path, maxBytes);
+  switch (f.status) {
+    case platform::FileBytes::Read:
+      return std::move(f.bytes);
+    case platform::FileBytes::NotRegular:
+      tell(path, QStringLiteral("is not a regular file and is not read"));
+      break;
+    case platform::FileBytes::TooLarge:
+      tell(path, QStringLiteral("is larger than %1 bytes and is not read").arg(maxBytes));
+      break;
+    case platform::FileBytes::Unreadable:
+      break;
   }
-  bytes.truncate(got);
-  if (f.error() != QFileDevice::NoError) return std::nullopt;
-  if (bytes.size() > kMaxTextFileBytes) {
-    std::fprintf(stderr, "%s: %s is larger than %lld bytes and is not read\n", qPrintable(QCoreApplication::applicationName()),
-                 qPrintable(QDir::toNativeSeparators(path)), static_cast<long long>(kMaxTextFileBytes));
-    return std::nullopt;
-  }
-  return platform::fromCp932(bytes);
+  return std::nullopt;
 }
 
-bool writeBytesFile(const QString& path, const QByteArray& bytes) {
-  QSaveFile f(path);
-  if (!f.open(QIODevice::WriteOnly)) return false;
+std::optional<QString> readTextFile(const QString& path) {
+  const std::optional<QByteArray> bytes = readBytesFile(path, kMaxTextFileBytes);
+  if (!bytes) return std::nullopt;
+  return platform::fromCp932(*bytes);
+}
+
+bool writeBytesFile(const QString& path, const QByteArray& bytes, QString* error) {
+  const platform::SaveTarget target = platform::saveTarget(path, {platform::knownSuiteFolder()});
+  if (!target.refusal.isEmpty()) {
+    tell(path, target.refusal + QStringLiteral("; it is not written"));
+    if (error) *error = QDir::toNativeSeparators(path) + QLatin1Char(' ') + target.refusal;
+    return false;
+  }
+  // The link, if any, is resolved already: the save replaces the file it leads to and keeps it.
+  QSaveFile f(target.path);
+  auto failed = [&] {
+    if (error) *error = f.errorString();
+    return false;
+  };
+  if (!f.open(QIODevice::WriteOnly)) return failed();
   // commit() does not notice a failed final flush (disk full) and would replace the file with
   // a cut one, so the data are flushed and checked first.
   if (f.write(bytes) != bytes.size() || !f.flush()) {
+    const bool r = failed();
     f.cancelWriting();
-    return false;
+    return r;
   }
-  return f.commit();
+  return f.commit() || failed();
 }
 
 bool writeTextFile(const QString& path, const QString& content) {

@@ -11,6 +11,10 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <memory>
+
+#include "platform/platform_support.h"
+#include "save_targets.h"
 #include "shared/font_file.h"
 #include "shared/fonts.h"
 #include "shared/message_box.h"
@@ -233,6 +237,40 @@ TEST(GlyphaneProgram, StartsOnTheFileOfItsFolderAndEndsOnASignal) {
   ASSERT_TRUE(p.waitForFinished(10000));
   EXPECT_EQ(p.exitCode(), 0);
   EXPECT_TRUE(p.readAllStandardOutput().contains("--home DIR"));
+}
+
+// A FIFO named like the font file is no font file: the tool comes up on the built-in font
+// instead of waiting for a writer, ends on a signal, and leaves the FIFO alone.
+TEST(GlyphaneProgram, AFifoInPlaceOfTheFontFileHoldsNothingUp) {
+  testing_support::TempHome home;
+  const QString fifo = home.file(QStringLiteral("myfont.txt"));
+  ASSERT_TRUE(save_targets::makeFifo(fifo));
+  QProcess p;
+  p.setProgram(QStringLiteral(TEST_BIN_DIR "/glyphane"));
+  p.setWorkingDirectory(home.path());
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  p.setProcessEnvironment(env);
+  p.start();
+  ASSERT_TRUE(p.waitForStarted(10000));
+  // A program stuck on the FIFO ends only by SIGKILL.
+  const std::unique_ptr<QProcess, void (*)(QProcess*)> guard(&p, [](QProcess* q) {
+    if (q->state() != QProcess::NotRunning) {
+      q->kill();
+      q->waitForFinished(5000);
+    }
+  });
+  QByteArray err;
+  // The refusal is said while the window is made, before the event loop runs.
+  EXPECT_TRUE(platform_testing::spinUntil([&] {
+    err += p.readAllStandardError();
+    return err.contains("myfont.txt");
+  }, 15000)) << err.toStdString();
+  p.terminate();
+  ASSERT_TRUE(p.waitForFinished(10000));
+  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(p.exitCode(), 0);
+  EXPECT_TRUE(save_targets::isFifo(fifo));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "kavrel/image_grid.h"
 #include "kavrel_test_support.h"
+#include "save_targets.h"
 
 using namespace mdlImgList;
 using testing_support::TempHome;
@@ -148,4 +149,17 @@ TEST(ImageGrid, AnEmptyTableGivesAnEmptyGrid) {
   EXPECT_EQ(calls, 0);
   EXPECT_EQ(grid.size(), QSize(504, 90));
   EXPECT_EQ(grid.pixelColor(100, 50), QColor(Qt::black));
+}
+
+TEST(ImageGrid, BitmapsSaveOnlyWhereARegularFileMayStand) {
+  TempHome home;
+  const QString path = GridImagePath(home.path(), kDefaultChoice);
+  QImage picture(8, 8, QImage::Format_RGB32);
+  picture.fill(Qt::white);
+  save_targets::checkSaveTargets(path, [&] {
+    QString error;
+    const bool ok = SaveBitmap(picture, path, &error);
+    EXPECT_EQ(ok, error.isEmpty()) << error.toStdString();
+    return ok;
+  });
 }

@@ -11,6 +11,7 @@
 #include "kavrel/link_pages.h"
 #include "kavrel_test_support.h"
 #include "platform/codepage.h"
+#include "save_targets.h"
 
 using testing_support::TempHome;
 
@@ -230,4 +231,11 @@ TEST_F(LinkPages, OnlyWebAddressesWithAHostAreLinked) {
     const QString dom = chromium({"--dump-dom"}, probe(name, collect));
     EXPECT_TRUE(dom.contains("data-links=\"" + browserExpected + "\"")) << name.toStdString() << "\n" << dom.toStdString();
   }
+}
+
+TEST_F(LinkPages, PagesSaveOnlyWhereARegularFileMayStand) {
+  load({{"a.txt", u"エー"_qs, ""}});
+  const QImage grid = mdlImgList::BuildGrid(mdlImgList::kDefaultChoice);
+  ASSERT_TRUE(mdlLinkPages::WriteLinkPages(grid, home.path()).ok);
+  save_targets::checkSaveTargets(mdlLinkPages::IndexPath(home.path()), [&] { return mdlLinkPages::WriteLinkPages(grid, home.path()).ok; });
 }

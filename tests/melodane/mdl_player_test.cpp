@@ -1,6 +1,7 @@
 #include "melodane/mdl_player.h"
 
 #include "platform/media_command.h"
+#include "save_targets.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -78,3 +79,9 @@ TEST(PlayerLogic, MediaCommandFailures) {
 }
 
 }  // namespace
+
+TEST(PlayerLogic, PlaylistSavesOnlyWhereARegularFileMayStand) {
+  testing_support::TempHome home;
+  const QString path = home.file("list.txt");
+  save_targets::checkSaveTargets(path, [&] { return WritePlaylist(path, {QStringLiteral("/music/a.ogg")}); });
+}

@@ -1,6 +1,7 @@
 #include "melodane/mdl_setting.h"
 
 #include "platform/suite_folder.h"
+#include "save_targets.h"
 #include "test_support.h"
 
 #include <QFile>
@@ -81,3 +82,7 @@ TEST_F(Settings, LoadThenSaveNormalisesTheFile) {
 }
 
 }  // namespace
+
+TEST_F(Settings, SavesOnlyWhereARegularFileMayStand) {
+  save_targets::checkSaveTargets(SettingsPath(), [] { return Save(); });
+}

@@ -4,11 +4,14 @@
 #include "platform/fmo_block.h"
 #include "platform/platform_support.h"
 #include "platform/window_endpoint.h"
+#include "save_targets.h"
 #include "shared/fmo_text.h"
 #include "shared/sstp_text.h"
 #include "test_support.h"
 
 #include <QProcess>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +57,53 @@ TEST(MelodaneProcess, PlaysALyricsFileFromItsCommandLineAndSavesAtTheEnd) {
   const platform_testing::ProcessRun help = platform_testing::runProcess(QStringLiteral(TEST_BIN_DIR "/melodane"), {QStringLiteral("--help")});
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_TRUE(help.out.startsWith("Usage: melodane [--home DIR] [SONG]"));
+}
+
+// A FIFO where a file of the program should be is no file at all: the program starts, plays and
+// ends as without it, and leaves the FIFO alone.
+TEST(MelodaneProcess, AFifoInPlaceOfItsFilesHoldsNothingUp) {
+  for (const char* name : {"list.txt", "Melodane.ini"}) {
+    SCOPED_TRACE(name);
+    platform_testing::RuntimeDir runtime;
+    testing_support::TempHome home;
+    int scripts = 0;
+    platform::WindowEndpoint mascot([&](const platform::WindowMessage& m) -> int64_t {
+      if (platform::fromCp932(m.payload).startsWith(QStringLiteral("SEND"))) ++scripts;
+      return 1;
+    });
+    {
+      platform::FmoBlock b = platform::FmoBlock::open(QStringLiteral("Sakura"), platform::FmoBlock::Open::OrCreate, fmoText::isEmptyBlock);
+      ASSERT_TRUE(b.isOpen());
+      ASSERT_TRUE(b.write(0, fmoText::encode(QStringLiteral("m.hwnd\x01%1\r\nm.name\x01霧島キリ\r\nm.keroname\x01ぽこ\r\n").arg(mascot.handle()))));
+    }
+    const QString fifo = home.file(QString::fromLatin1(name));
+    ASSERT_TRUE(save_targets::makeFifo(fifo));
+    const QString song = home.write("song.txt", "[00:00.10]一\n");
+
+    QProcess p;
+    p.setProgram(QStringLiteral(TEST_BIN_DIR "/melodane"));
+    p.setArguments({QStringLiteral("--home"), home.path(), song});
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + home.file("no-bus"));
+    p.setProcessEnvironment(env);
+    p.start();
+    ASSERT_TRUE(p.waitForStarted(5000));
+    // A program stuck on the FIFO ends only by SIGKILL.
+    const std::unique_ptr<QProcess, void (*)(QProcess*)> guard(&p, [](QProcess* q) {
+      if (q->state() != QProcess::NotRunning) {
+        q->kill();
+        q->waitForFinished(5000);
+      }
+    });
+    EXPECT_TRUE(platform_testing::spinUntil([&] { return scripts >= 2; }, 15000)) << scripts;
+    ::kill(static_cast<pid_t>(p.processId()), SIGTERM);
+    ASSERT_TRUE(platform_testing::spinUntil([&] { return p.state() == QProcess::NotRunning; }, 10000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_TRUE(save_targets::isFifo(fifo));
+    const QByteArray err = p.readAllStandardError();
+    EXPECT_TRUE(err.contains(name)) << err.toStdString();
+  }
 }
 
 }  // namespace

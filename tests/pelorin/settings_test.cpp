@@ -13,6 +13,7 @@
 #include "pelorin/state/settings.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
+#include "save_targets.h"
 #include "shared/items.h"
 #include "test_support.h"
 
@@ -539,3 +540,8 @@ TEST_F(Settings, FailedSaveReportsItAndKeepsTheOldFile) {
 }
 
 }  // namespace
+
+TEST_F(Settings, SavesOnlyWhereARegularFileMayStand) {
+  const QString path = home.file(QStringLiteral("pl-set.ini"));
+  save_targets::checkSaveTargets(path, [&] { return mdlSettings::SaveSettings(path, WindowRecord{}); });
+}

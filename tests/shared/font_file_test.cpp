@@ -6,6 +6,7 @@
 #include <random>
 #include <sstream>
 
+#include "save_targets.h"
 #include "shared/font_file.h"
 #include "platform/codepage.h"
 #include "test_support.h"
@@ -234,3 +235,9 @@ TEST(FontFile, FailedWriteIsReported) {
 }
 
 }  // namespace
+
+TEST(FontFile, SavesOnlyWhereARegularFileMayStand) {
+  TempHome home;
+  const QString path = home.file(QStringLiteral("myfont.txt"));
+  save_targets::checkSaveTargets(path, [&] { return mdlFont::WriteFontFile(path, mdlFont::BuiltInFont(1)); });
+}
