@@ -169,12 +169,7 @@ void GhostListModel::SortGhostTable(int keyKind, bool fmoFirst) {
 }
 
 void GhostListModel::SetInstallSettings(const QString& typedFolder, bool privDir, bool fmoDefault) {
-  QString folder = typedFolder;
-  folder.remove(QLatin1Char('\\'));
-  folder.remove(QLatin1Char('/'));
-  folder = text::trimBlanks(folder);
-  if (folder == QLatin1String(".") || folder == QLatin1String("..")) folder.clear();
-  mdlGhostList::SetInstallSettings(folder, privDir, fmoDefault);
+  mdlGhostList::SetInstallSettings(mdlGhostList::InstallFolderName(typedFolder), privDir, fmoDefault);
   setChanged(true);
 }
 

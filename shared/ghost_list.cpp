@@ -1,9 +1,11 @@
 #include "ghost_list.h"
 
+#include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <cstdio>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -41,10 +43,8 @@ void defaultErrorBox(const QString& text, const QString& title) {
 }
 
 QString normalisedFolder(const QString& written) {
-  const QString t = text::trimBlanks(written);
-  if (t.isEmpty() || t == QLatin1String("\\") || t == QLatin1String("/")) return QString();
-  if (t.endsWith(QLatin1Char('\\')) || t.endsWith(QLatin1Char('/'))) return t;
-  return t + QLatin1Char('\\');
+  const QString name = InstallFolderName(written);
+  return name.isEmpty() ? name : name + QLatin1Char('\\');
 }
 
 void resetSettings() {
@@ -96,6 +96,17 @@ QString existingFolder(const QString& folder) {
 
 bool makeFolder(const QString& folder) { return folder.isEmpty() || QDir().mkpath(folder); }
 
+// A folder copied into must lie inside the list folder once links are followed: a ghost folder
+// that is a link would otherwise carry the copy anywhere. Standard error says so.
+bool insideListFolder(const QString& folder) {
+  const QString root = QFileInfo(st().listFolder).canonicalFilePath();
+  const QString real = QFileInfo(folder.isEmpty() ? st().listFolder : folder).canonicalFilePath();
+  if (!root.isEmpty() && !real.isEmpty() && (real == root || real.startsWith(root + QLatin1Char('/')))) return true;
+  std::fprintf(stderr, "%s: %s leads out of %s; nothing is installed there\n", qPrintable(QCoreApplication::applicationName()),
+               qPrintable(QDir::toNativeSeparators(folder)), qPrintable(QDir::toNativeSeparators(st().listFolder)));
+  return false;
+}
+
 // Two paths naming one file: the same file when both exist, else the same name without
 // regard to case.
 bool sameFile(const QString& a, const QString& b) {
@@ -105,11 +116,8 @@ bool sameFile(const QString& a, const QString& b) {
 }
 
 bool copyWhole(const QString& from, const QString& to) {
-  QFile f(from);
-  if (!f.open(QIODevice::ReadOnly)) return false;
-  const QByteArray bytes = f.readAll();
-  if (f.error() != QFileDevice::NoError) return false;
-  return text::writeBytesFile(to, bytes);
+  const std::optional<QByteArray> bytes = text::readBytesFile(from, std::numeric_limits<qint64>::max());
+  return bytes && text::writeBytesFile(to, *bytes);
 }
 
 }  // namespace
@@ -190,7 +198,7 @@ int InstallGhostDefinition(const QString& sourcePath, bool overwrite, QString* e
   const State& s = st();
   if (error) error->clear();
   const QString installFolder = existingFolder(text::joinDataPath(s.listFolder, s.installFolder));
-  if (!makeFolder(installFolder)) return 0;
+  if (!makeFolder(installFolder) || !insideListFolder(installFolder)) return 0;
 
   const int temp = mdlGhost::LoadGhostDefinition(sourcePath, error);
   if (temp == 0) return 0;
@@ -211,7 +219,7 @@ int InstallGhostDefinition(const QString& sourcePath, bool overwrite, QString* e
     return -1;
   }
 
-  bool copied = makeFolder(destFolder);
+  bool copied = makeFolder(destFolder) && insideListFolder(destFolder);
   if (copied && !sameFile(destPath, source.DefinitionPath)) copied = copyWhole(source.DefinitionPath, destPath);
   if (copied && !source.SurfaceFilePath.isEmpty()) {
     const QString name = text::fileNameOf(source.SurfaceFilePath);
@@ -249,6 +257,15 @@ int InstallGhostDefinition(const QString& sourcePath, bool overwrite, QString* e
   mdlGhost::SetGhostPublish(index, s.fmoDefault);
   mdlGhost::SetGhostListName(index, mdlGhost::GetGhost(index).SakuraName);
   return index;
+}
+
+QString InstallFolderName(const QString& typed) {
+  QString name = typed;
+  name.remove(QLatin1Char('\\'));
+  name.remove(QLatin1Char('/'));
+  name = text::trimBlanks(name);
+  if (name == QLatin1String(".") || name == QLatin1String("..")) name.clear();
+  return name;
 }
 
 InstallSettings GetInstallSettings() {

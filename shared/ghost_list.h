@@ -25,6 +25,11 @@ bool SaveGhostList();
 // failed. `error` receives a definition's read error in Kavrel's copy.
 int InstallGhostDefinition(const QString& sourcePath, bool overwrite, QString* error = nullptr);
 
+// The install folder as the list file or the settings panel give it, cut down to one folder
+// name directly under the list folder: separators are dropped, blanks trimmed, and "." or ".."
+// mean the list folder itself (empty).
+QString InstallFolderName(const QString& typed);
+
 InstallSettings GetInstallSettings();
 void SetInstallSettings(const QString& folder, bool privDir, bool fmoDefault);
 

@@ -197,3 +197,17 @@ TEST_F(InstallDrop, OnlyLocalFilesOfADropAreTaken) {
 }
 
 }  // namespace
+
+// A ghost folder that is a link out of the suite folder takes no copy: the drop fails as a
+// copy that cannot be made does, and nothing appears where the link leads.
+TEST_F(InstallDrop, AGhostFolderLinkedOutOfTheSuiteTakesNothing) {
+  TempHome outside;
+  ASSERT_TRUE(QFile::link(outside.path(), home.file("Ghost")));
+  testing::internal::CaptureStderr();
+  const auto result = drop({fixture("ghosts/kiri/kiri.txt")}, true);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(result.installed, 0);
+  EXPECT_TRUE(QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+  EXPECT_NE(err.find("Ghost"), std::string::npos) << err;
+  EXPECT_EQ(mdlGhost::GhostCount(), 1);
+}

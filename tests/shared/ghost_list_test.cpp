@@ -5,8 +5,10 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
+#include "save_targets.h"
 #include "shared/datapath.h"
 #include "shared/ghost_def.h"
 #include "shared/ghost_list.h"
@@ -137,7 +139,14 @@ TEST_F(GhostList, InstallSettingsAreReadAndNormalised) {
       {QStringLiteral("INSTALL,privdir,,\"\\\""), QString(), true, false, QStringLiteral("INSTALL,PrivDir,,\"\"")},
       {QStringLiteral("INSTALL,,fmo, My Ghosts "), QStringLiteral("My Ghosts"), false, true,
        QStringLiteral("INSTALL,,FMO,\"My Ghosts\\\"")},
-      {QStringLiteral("INSTALL,x,y,\"a\\b\\\""), QStringLiteral("a\\b"), false, false, QStringLiteral("INSTALL,,,\"a\\b\\\"")},
+      // One folder name directly under the list folder, whatever the file says.
+      {QStringLiteral("INSTALL,x,y,\"a\\b\\\""), QStringLiteral("ab"), false, false, QStringLiteral("INSTALL,,,\"ab\\\"")},
+      {QStringLiteral("INSTALL,,FMO,\"..\\..\\outside\\\""), QStringLiteral("....outside"), false, true,
+       QStringLiteral("INSTALL,,FMO,\"....outside\\\"")},
+      {QStringLiteral("INSTALL,,FMO,\"/tmp/elsewhere/\""), QStringLiteral("tmpelsewhere"), false, true,
+       QStringLiteral("INSTALL,,FMO,\"tmpelsewhere\\\"")},
+      {QStringLiteral("INSTALL,,FMO,\"..\\\""), QString(), false, true, QStringLiteral("INSTALL,,FMO,\"\"")},
+      {QStringLiteral("INSTALL,,FMO,\" . \""), QString(), false, true, QStringLiteral("INSTALL,,FMO,\"\"")},
   };
   for (const Case& c : cases) {
     LoadGhostList(list(c.install + QStringLiteral("\n/EOF\n")));
@@ -152,6 +161,8 @@ TEST_F(GhostList, InstallSettingsAreReadAndNormalised) {
   EXPECT_EQ(GetInstallSettings().Folder, QString());
   SetInstallSettings(QStringLiteral(" Other "), false, false);
   EXPECT_EQ(GetInstallSettings().Folder, QStringLiteral("Other"));
+  SetInstallSettings(QStringLiteral("../up"), false, false);
+  EXPECT_EQ(GetInstallSettings().Folder, QStringLiteral("..up"));
   // A new reading starts from the defaults again.
   LoadGhostList(list(QStringLiteral("/EOF\n")));
   EXPECT_EQ(GetInstallSettings().Folder, QStringLiteral("Ghost"));
@@ -410,3 +421,79 @@ TEST_F(GhostList, BadListFilesLoadWithoutHarm) {
 }
 
 }  // namespace
+
+// Where an install may copy to: only into the list folder, whatever the list names and
+// whatever links stand in the way.
+TEST_F(GhostList, InstallStaysInsideTheListFolder) {
+  TempHome source;
+  source.writeBytes(QStringLiteral("face.png"), "png");
+  const QString def = source.write(QStringLiteral("mine.txt"), definition(QStringLiteral("Mine"), QStringLiteral("surfacefile=face.png")));
+  struct Case {
+    const char* name;
+    QString install;  // the INSTALL record
+    std::function<void(const TempHome& root)> make;  // links and folders around the list
+    QString destination;  // of the definition under the suite folder a/suite; empty: refused
+  };
+  auto linkTo = [](const QString& target, const QString& link) {
+    QDir().mkpath(target);
+    QDir().mkpath(QFileInfo(link).absolutePath());
+    ASSERT_TRUE(QFile::link(target, link));
+  };
+  const std::vector<Case> cases = {
+      {"folder climbing out", QStringLiteral("INSTALL,,FMO,\"..\\..\\outside\\\"\n"), [](const TempHome&) {},
+       QStringLiteral("....outside/mine.txt")},
+      {"absolute folder", QStringLiteral("INSTALL,,FMO,\"ROOT/outside\"\n"), [](const TempHome&) {},
+       QStringLiteral("ROOToutside/mine.txt")},
+      {"ghost folder linked out", QString(),
+       [&](const TempHome& root) { linkTo(root.file(QStringLiteral("outside")), root.file(QStringLiteral("a/suite/Ghost"))); }, QString()},
+      {"private folder linked out", QStringLiteral("INSTALL,PrivDir,FMO,\"Ghost\\\"\n"),
+       [&](const TempHome& root) {
+         QDir().mkpath(root.file(QStringLiteral("a/suite/Ghost")));
+         linkTo(root.file(QStringLiteral("outside")), root.file(QStringLiteral("a/suite/Ghost/PLG_mine")));
+       },
+       QString()},
+      {"ghost folder linked to a folder beside it", QString(),
+       [&](const TempHome& root) { linkTo(root.file(QStringLiteral("a/suite/real")), root.file(QStringLiteral("a/suite/Ghost"))); },
+       QStringLiteral("real/mine.txt")},
+      {"definition linked out", QString(),
+       [&](const TempHome& root) {
+         root.write(QStringLiteral("outside/mine.txt"), QStringLiteral("old"));
+         QDir().mkpath(root.file(QStringLiteral("a/suite/Ghost")));
+         ASSERT_TRUE(QFile::link(root.file(QStringLiteral("outside/mine.txt")), root.file(QStringLiteral("a/suite/Ghost/mine.txt"))));
+       },
+       QString()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempHome root;
+    QString install = c.install;
+    install.replace(QStringLiteral("ROOT"), root.path());
+    c.make(root);
+    const QString listPath = root.write(QStringLiteral("a/suite/ghost.txt"), install + QStringLiteral("/EOF\n"));
+    ASSERT_EQ(LoadGhostList(listPath), 1);
+    testing::internal::CaptureStderr();
+    const int index = InstallGhostDefinition(def, true);
+    const std::string err = testing::internal::GetCapturedStderr();
+    if (c.destination.isEmpty()) {
+      EXPECT_EQ(index, 0);
+      EXPECT_EQ(GhostCount(), 1);
+      EXPECT_FALSE(err.empty());
+    } else {
+      ASSERT_EQ(index, 2);
+      const QString destination = QString(c.destination).replace(QStringLiteral("ROOT"), QString(root.path()).remove(QLatin1Char('/')));
+      EXPECT_EQ(root.readBytes(QStringLiteral("a/suite/") + destination), source.readBytes(QStringLiteral("mine.txt")));
+    }
+    // Nothing new outside the suite folder: only what the case put there.
+    QStringList outside = QDir(root.file(QStringLiteral("outside"))).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    EXPECT_TRUE(outside.isEmpty() || outside == QStringList{QStringLiteral("mine.txt")}) << outside.join(u' ').toStdString();
+    if (outside.contains(QStringLiteral("mine.txt"))) {
+      EXPECT_EQ(root.read(QStringLiteral("outside/mine.txt")), QStringLiteral("old"));
+    }
+  }
+}
+
+TEST_F(GhostList, SavesOnlyWhereARegularFileMayStand) {
+  const QString path = home.file(QStringLiteral("ghost.txt"));
+  ASSERT_EQ(LoadGhostList(path), 1);
+  save_targets::checkSaveTargets(path, [] { return SaveGhostList(); });
+}
