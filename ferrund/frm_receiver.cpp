@@ -23,11 +23,7 @@
 #include "shared/sstp_client.h"
 #include "shared/sstp_text.h"
 #include "shared/text.h"
-
-#ifndef FERRUND_VERSION_MAJOR
-#define FERRUND_VERSION_MAJOR 1
-#define FERRUND_VERSION_MINOR 0
-#endif
+#include "shared/version.h"
 
 namespace {
 
@@ -143,7 +139,7 @@ bool frmReceiver::Form_Load(QString* error) {
   log_.clear();
   logPending_.clear();
   logReset_ = true;
-  AppendRelayLog(mdlRelay::VersionLine(FERRUND_VERSION_MAJOR, FERRUND_VERSION_MINOR), true);
+  AppendRelayLog(mdlRelay::VersionLine(suiteVersion::Major(), suiteVersion::Minor()), true);
   AppendRelayLog(mdlRelay::RuleLine(), true);
   for (int i = 0; i < mdlRelay::kListenerCount; ++i) ApplyListener(i);
 

@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
       "                         others stay off. Each port opened is printed as \"listener I: port P\"\n"
       "  --allow-origin ORIGIN  let web pages of ORIGIN (https://example.org) post requests; pages of\n"
       "                         this machine and file:// pages may always. Repeatable\n"
-      "  --help                 show this text");
+      "  --help                 show this text\n"
+      "  --version              print the version number");
   info.valueOptions = {QStringLiteral("--bind"), QStringLiteral("--ports"), QStringLiteral("--allow-origin")};
   return suiteApp::run(argc, argv, info, [](QApplication&, const suiteApp::Arguments& a) {
     std::optional<QHostAddress> bind;

@@ -13,7 +13,8 @@ int main(int argc, char** argv) {
       "glyphane [--home DIR]\n"
       "Edits and previews the viewer's font file myfont.txt in the current folder.\n"
       "  --home DIR  work on the myfont.txt of the suite folder DIR instead\n"
-      "  --help      show this text");
+      "  --help      show this text\n"
+      "  --version   print the version number");
   return suiteApp::run(argc, argv, info, [](QApplication&, const suiteApp::Arguments& args) {
     // Without --home the tool works where it was started, as it always has.
     QString folder = args.home.isEmpty() ? QDir::currentPath() : platform::suiteFolder();

@@ -10,16 +10,21 @@ int main(int argc, char** argv) {
   info.name = QStringLiteral("Kavrel");
   info.command = QStringLiteral("kavrel");
   info.usage = QStringLiteral(
-      "kavrel [--home DIR]\n"
+      "kavrel [--home DIR] [FILE...]\n"
       "The ghost manager of the suite: installs, orders and removes the viewer's ghosts.\n"
+      "  FILE        a ghost definition to install at start, as if dropped on the window\n"
       "  --home DIR  work on the ghost list and ghosts in DIR\n"
-      "  --help      show this text");
-  return suiteApp::run(argc, argv, info, [](QApplication& app, const suiteApp::Arguments&) {
+      "  --help      show this text\n"
+      "  --version   print the version number");
+  info.maxFiles = -1;
+  return suiteApp::run(argc, argv, info, [](QApplication& app, const suiteApp::Arguments& args) {
     app.setQuitOnLastWindowClosed(false);
     mdlKavrel::SetProgramFolder(platform::suiteFolder());
     frmGhost window;
     suiteApp::onTerminate([&window] { window.close(); });
     window.Form_Load();
+    // "Open with Kavrel" from the file manager: the files are installed as a drop would.
+    if (!args.files.isEmpty()) window.picGhostIn_Drop(args.files, false);
     const int code = QApplication::exec();
     suiteApp::onTerminate({});
     return code;

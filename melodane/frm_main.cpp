@@ -11,6 +11,7 @@
 #include "shared/message_box.h"
 #include "shared/sstp_client.h"
 #include "shared/text.h"
+#include "shared/version.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -313,7 +314,7 @@ void frmMain::Form_Load(const QString& commandLine) {
   }
   hscLocalOffset_Change();
 
-  lblVersion->setText(QStringLiteral("Melodane Ver.%1.%2").arg(kVersionMajor).arg(kVersionMinor));
+  lblVersion->setText(QStringLiteral("Melodane Ver.%1.%2").arg(suiteVersion::Major()).arg(suiteVersion::Minor()));
 
   QString song = commandLine;
   song.remove(u'"');

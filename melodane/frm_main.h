@@ -65,8 +65,6 @@ class ClickPad : public QFrame {
 class frmMain : public QWidget {
   Q_OBJECT
  public:
-  static constexpr int kVersionMajor = 1;
-  static constexpr int kVersionMinor = 0;
   static constexpr int kCompactTwips = 1020;
   static constexpr int kExpandedTwips = 4035;
 

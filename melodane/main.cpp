@@ -14,7 +14,8 @@ int main(int argc, char** argv) {
       "Plays SONG (an audio file, or a lyrics file .txt/.lrc without audio) and sends each lyric line\n"
       "to a ghost as it comes due.\n"
       "  --home DIR  the suite folder (settings, playlist)\n"
-      "  --help      this text");
+      "  --help      this text\n"
+      "  --version   print the version number");
   info.maxFiles = 1;
   return suiteApp::run(argc, argv, info, [](QApplication&, const suiteApp::Arguments& args) {
     SongPlayer player;

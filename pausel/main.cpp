@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
       "  --sjis      read and write Shift_JIS (code page 932) instead of UTF-8\n"
       "  --home DIR  the suite folder (Pausel keeps no files)\n"
       "  --help      show this text\n"
+      "  --version   print the version number\n"
       "Without --lyrics the whole input is one script; its final line end is not part of it.");
   info.valueOptions = {QStringLiteral("--wait")};
   info.flagOptions = {QStringLiteral("--lyrics"), QStringLiteral("--sjis")};

@@ -2,7 +2,10 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +15,7 @@
 #include "platform/suite_folder.h"
 #include "shared/fonts.h"
 #include "shared/message_box.h"
+#include "shared/version.h"
 
 namespace suiteApp {
 namespace {
@@ -82,6 +86,8 @@ void terminate() {
 
 QString usageText(const ProgramInfo& info) { return QStringLiteral("Usage: ") + info.usage + QLatin1Char('\n'); }
 
+QString versionText(const ProgramInfo& info) { return info.command + QLatin1Char(' ') + suiteVersion::Number() + QLatin1Char('\n'); }
+
 ParseResult parseArguments(const ProgramInfo& info, const QStringList& arguments) {
   ParseResult r;
   auto fail = [&r](const QString& why) {
@@ -102,6 +108,10 @@ ParseResult parseArguments(const ProgramInfo& info, const QStringList& arguments
     }
     if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
       r.kind = ParseResult::Help;
+      return r;
+    }
+    if (a == QLatin1String("--version")) {
+      r.kind = ParseResult::Version;
       return r;
     }
     const qsizetype eq = a.indexOf(QLatin1Char('='));
@@ -146,6 +156,10 @@ int run(int& argc, char** argv, const ProgramInfo& info, const Body& body) {
     std::fputs(qPrintable(usageText(info)), stdout);
     return 0;
   }
+  if (parsed.kind == ParseResult::Version) {
+    std::fputs(qPrintable(versionText(info)), stdout);
+    return 0;
+  }
   if (parsed.kind == ParseResult::Error) {
     std::fprintf(stderr, "%s: %s\n%s", qPrintable(info.command), qPrintable(parsed.error), qPrintable(usageText(info)));
     return 2;
@@ -159,6 +173,11 @@ int run(int& argc, char** argv, const ProgramInfo& info, const Body& body) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(info.name);
   QApplication::setQuitOnLastWindowClosed(false);
+  // Qt's own dialogs and standard buttons speak the user's language; without the translation
+  // files installed they stay English.
+  auto* qtTranslator = new QTranslator(&app);
+  if (qtTranslator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    QApplication::installTranslator(qtTranslator);
   platform::setSuiteFolder(platform::suiteFolderFromArgs(parsed.args.home.isEmpty()
                                                              ? QStringList{}
                                                              : QStringList{QStringLiteral("--home"), parsed.args.home}));

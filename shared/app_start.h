@@ -1,6 +1,6 @@
 #pragma once
-// The start of every program of the suite: the command line (--home, --help, unknown
-// options), the application object, the font substitutions, the message boxes and the
+// The start of every program of the suite: the command line (--home, --help, --version,
+// unknown options), the application object with Qt's translations, the font substitutions, the message boxes and the
 // termination signals. A program's main is this one call and what it builds afterwards.
 #include <QString>
 #include <QStringList>
@@ -48,12 +48,14 @@ struct Arguments {
 };
 
 struct ParseResult {
-  enum Kind { Run, Help, Error } kind = Run;
+  enum Kind { Run, Help, Version, Error } kind = Run;
   Arguments args;
   QString error;
 };
 ParseResult parseArguments(const ProgramInfo& info, const QStringList& arguments);
 QString usageText(const ProgramInfo& info);
+// "<command> <version>", the line --version prints.
+QString versionText(const ProgramInfo& info);
 
 // What the program does at a termination signal (SIGTERM, SIGINT, SIGHUP); by default the
 // event loop ends. Boxes are no longer shown once a signal came, and open ones are closed.
@@ -62,7 +64,8 @@ void onTerminate(std::function<void()> handler);
 bool terminationRequested();
 
 using Body = std::function<int(QApplication& app, const Arguments& args)>;
-// Parses the command line (usage and exit 0 for --help, exit 2 for a wrong one), creates the
+// Parses the command line (usage or version and exit 0 for --help or --version, exit 2 for a
+// wrong one), creates the
 // application and the suite folder, and runs `body`, whose result is the exit code.
 int run(int& argc, char** argv, const ProgramInfo& info, const Body& body);
 

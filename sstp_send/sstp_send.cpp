@@ -4,6 +4,7 @@
 #include "platform/named_mutex.h"
 #include "platform/window_endpoint.h"
 #include "shared/sstp_client.h"
+#include "shared/version.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -323,6 +324,8 @@ ParsedArguments parseArguments(const QStringList& args) {
       onlyScript = true;
     } else if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
       o.help = true;
+    } else if (a == QLatin1String("--version")) {
+      o.version = true;
     } else if (a == QLatin1String("--list")) {
       o.list = true;
     } else {
@@ -345,7 +348,7 @@ ParsedArguments parseArguments(const QStringList& args) {
       if (!p.error.isEmpty()) return p;
     }
   }
-  if (o.help || o.list) return p;
+  if (o.help || o.version || o.list) return p;
   if (!o.requestFile.isEmpty() && !o.script.isEmpty()) p.error = QStringLiteral("give either SCRIPT or --request, not both");
   else if (o.useTcp() && o.hwnd != 0) p.error = QStringLiteral("--hwnd and --tcp exclude each other");
   else if (o.script.size() > 1 && o.script.contains(QStringLiteral("-"))) p.error = QStringLiteral("\"-\" (standard input) must be the only SCRIPT");
@@ -370,6 +373,7 @@ QString usage() {
       "  --list            print the FMO entries, one a line: id, hwnd, name, kero name, separated by tabs\n"
       "  --timeout MS      how long to wait for the response (default 5000)\n"
       "  --help            print this text\n"
+      "  --version         print the version number\n"
       "\n"
       "Exit status: 0 for a 2xx status, 1 for any other status, 2 when nothing could be sent or no\n"
       "response came in time.\n");
@@ -473,6 +477,10 @@ int run(const QStringList& args, QIODevice& in, QIODevice& out, QIODevice& err) 
   const Options& o = parsed.options;
   if (o.help) {
     say(out, usage());
+    return kExitSuccess;
+  }
+  if (o.version) {
+    say(out, QStringLiteral("sstp-send ") + suiteVersion::Number() + QLatin1Char('\n'));
     return kExitSuccess;
   }
   if (o.list) return listEntries(o, out, err);

@@ -31,6 +31,7 @@ struct Options {
   quint16 tcpPort = 0;
   bool list = false;
   bool help = false;
+  bool version = false;
   int timeoutMs = kDefaultTimeoutMs;
 
   bool useTcp() const { return tcpPort != 0; }

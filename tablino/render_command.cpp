@@ -40,7 +40,8 @@ suiteApp::ProgramInfo ProgramInfo() {
       "  --mode M     block (blocks of five, default), single (single surfaces) or hybrid\n"
       "  --size S     card (4 rows a page), a4 (10 rows a page, default) or one (a single page)\n"
       "  --out DIR    the folder the pages are written to (default: the suite folder)\n"
-      "  --help       this text");
+      "  --help       this text\n"
+      "  --version    print the version number");
   info.valueOptions = {QStringLiteral("--mode"), QStringLiteral("--size"), QStringLiteral("--out")};
   info.flagOptions = {QStringLiteral("--render")};
   info.maxFiles = 1;

@@ -19,7 +19,8 @@ int main(int argc, char** argv) {
       "  --check     check each FILE without a window: prints its path and its report lines,\n"
       "              exits 0 when nothing above a note was found, 1 when the worst finding\n"
       "              is a warning, 2 on any error or a file that does not load\n"
-      "  --help      show this text");
+      "  --help      show this text\n"
+      "  --version   print the version number");
   info.flagOptions = {QStringLiteral("--check")};
   info.maxFiles = -1;
   info.headless = [](const suiteApp::Arguments& a) { return a.has(QStringLiteral("--check")); };

@@ -29,6 +29,7 @@
 #include "platform/window_endpoint.h"
 #include "shared/fmo_text.h"
 #include "shared/message_box.h"
+#include "shared/version.h"
 #include "ferrund_test_support.h"
 #include "test_support.h"
 
@@ -143,7 +144,7 @@ class Receiver : public ::testing::Test {
 TEST_F(Receiver, StartsWithItsLogAndTwoListeners) {
   startTarget();
   frmReceiver& f = load();
-  EXPECT_EQ(f.LogText(), QStringLiteral("Ferrund Ver.1.0\r\n￣￣￣￣￣￣￣￣￣￣￣￣￣￣￣￣\r\n9:5 [**]:起動.\r\n"));
+  EXPECT_EQ(f.LogText(), QStringLiteral("Ferrund Ver.%1.%2\r\n￣￣￣￣￣￣￣￣￣￣￣￣￣￣￣￣\r\n9:5 [**]:起動.\r\n").arg(suiteVersion::Major()).arg(suiteVersion::Minor()));
   EXPECT_EQ(f.windowTitle(), QStringLiteral("Ferrund"));
   EXPECT_FALSE(f.windowIcon().isNull());
   for (int i = 0; i < 3; ++i) {

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+#include <QRegularExpression>
+
+#include "shared/version.h"
+#include "test_support.h"
+
 using suiteApp::Arguments;
 using suiteApp::ParseResult;
 using suiteApp::ProgramInfo;
@@ -39,6 +45,9 @@ TEST(AppStart, ParsesTheCommandLine) {
       {{"--help"}, ParseResult::Help},
       {{"--bogus", "--help"}, ParseResult::Error},
       {{"-h"}, ParseResult::Help},
+      {{"--version"}, ParseResult::Version},
+      {{"--home", "/tmp/h", "--version", "a", "b"}, ParseResult::Version},
+      {{"--version=2"}, ParseResult::Error},
       {{"--home"}, ParseResult::Error},
       {{"--check=1"}, ParseResult::Error},
       {{"--unknown"}, ParseResult::Error},
@@ -80,4 +89,39 @@ TEST(AppStart, ProgramsWithoutFilesRefuseThem) {
 
 TEST(AppStart, UsageNamesTheProgram) {
   EXPECT_EQ(suiteApp::usageText(relayLike()), QStringLiteral("Usage: tool [--home DIR] [--bind ADDRESS] [--check] [FILE]\n"));
+}
+
+TEST(AppStart, VersionIsTheProgramAndTheSuiteNumber) {
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$")).match(suiteVersion::Number()).hasMatch()) << suiteVersion::Number().toStdString();
+  EXPECT_EQ(suiteVersion::Number(), QStringLiteral("%1.%2.%3").arg(suiteVersion::Major()).arg(suiteVersion::Minor()).arg(suiteVersion::Revision()));
+  EXPECT_EQ(suiteApp::versionText(relayLike()), QStringLiteral("tool ") + suiteVersion::Number() + QLatin1Char('\n'));
+}
+
+// Qt's own buttons and dialogs follow the user's language from the shared start-up on.
+TEST(AppStart, QtsOwnButtonsSpeakTheUsersLanguage) {
+  struct Case {
+    const char* lang;
+    QStringList buttons;
+  };
+  const Case cases[] = {
+      {"ja_JP.UTF-8", {QStringLiteral(u"はい"), QStringLiteral(u"いいえ"), QStringLiteral(u"キャンセル")}},
+      {"C", {QStringLiteral("&Yes"), QStringLiteral("&No"), QStringLiteral("Cancel")}},
+  };
+  testing_support::TempHome home, runtime;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lang);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"}) env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("LANG"), QString::fromLatin1(c.lang));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(TEST_BIN_DIR "/start_probe"), {QStringLiteral("--home"), home.path()});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), c.buttons.size());
+    for (int i = 0; i < lines.size(); ++i) EXPECT_TRUE(lines[i].contains(c.buttons[i])) << lines[i].toStdString();
+  }
 }

@@ -2,6 +2,7 @@
 
 #include "platform/codepage.h"
 #include "platform/platform_support.h"
+#include "shared/version.h"
 #include "test_support.h"
 
 #include <QProcess>
@@ -265,6 +266,10 @@ TEST_F(SstpSend, CommandLine) {
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_TRUE(r.out.startsWith("Usage: sstp-send [OPTIONS] [SCRIPT]"));
   EXPECT_TRUE(r.out.contains("--timeout MS"));
+  EXPECT_TRUE(r.out.contains("--version"));
+  r = runSend({"--version"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, "sstp-send " + suiteVersion::Number().toUtf8() + "\n");
 
   struct Case {
     QStringList args;
