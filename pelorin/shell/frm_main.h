@@ -147,6 +147,8 @@ class frmMain : public QWidget, public mdlPlayback::PlaybackWindow {
   QMenu* mnuSURLs = nullptr;
   QAction* mnuQuiet = nullptr;
   QAction* mnuEnd = nullptr;
+  // Beyond the viewer's own items: whether the desktop session starts the viewer.
+  QAction* mnuAutostart = nullptr;
 
   // Menu handlers.
   void mnuCancel_Click();
@@ -170,6 +172,9 @@ class frmMain : public QWidget, public mdlPlayback::PlaybackWindow {
   void mnuCallDialog_Click();
   void mnuQuiet_Click();
   void mnuEnd_Click();
+  void mnuAutostart_Click();
+  // The --home the session's start keeps; empty when the viewer was started without one.
+  void SetAutostartHome(const QString& home) { autostartHome_ = home; }
   // Check marks, captions and visibility of the menus from the window record and settings.
   void ApplyMenuSettings();
   // The reaction to a click on the ghost: a talk, the menu, or hurrying a script that offers it.
@@ -215,6 +220,7 @@ class frmMain : public QWidget, public mdlPlayback::PlaybackWindow {
   void dropEvent(QDropEvent* e) override;
 
  private:
+  QString autostartHome_;
   void buildControls();
   void buildMenu();
   void hideMissingCompanions();

@@ -16,6 +16,7 @@
 #include "pelorin/shell/frm_sel_ghost.h"
 #include "pelorin/ghosts/ghost_registry.h"
 #include "pelorin/log/frm_log.h"
+#include "pelorin/shell/xdg_autostart.h"
 #include "pelorin/log/log_buf.h"
 #include "pelorin/playback/balloon.h"
 #include "pelorin/state/play_state.h"
@@ -135,6 +136,10 @@ void frmMain::buildMenu() {
   mnuQuiet = addItem(menu, QStringLiteral("mnuQuiet"), QString::fromUtf16(mdlMenuTexts::kQuietCaption), true);
   menu->addSeparator();
   mnuEnd = addItem(menu, QStringLiteral("mnuEnd"), QStringLiteral(u"終了する"));
+  menu->addSeparator();
+  mnuAutostart = addItem(menu, QStringLiteral("mnuAutostart"), QStringLiteral(u"ログイン時に起動する"), true);
+  // The entry may have been removed or written outside the viewer since the last look.
+  connect(menu, &QMenu::aboutToShow, this, [this] { mnuAutostart->setChecked(autostart::IsEnabled()); });
 
   // A checkable item toggles its mark before the handler runs; the handlers set it themselves.
   auto on = [this](QAction* a, auto handler) {
@@ -180,6 +185,7 @@ void frmMain::buildMenu() {
   on(mnuCallDialog, &frmMain::mnuCallDialog_Click);
   on(mnuQuiet, &frmMain::mnuQuiet_Click);
   on(mnuEnd, &frmMain::mnuEnd_Click);
+  on(mnuAutostart, &frmMain::mnuAutostart_Click);
 
   // Enter on the window acts as a left click on it, through a button that stays out of sight.
   cmdClick = new QPushButton(this);
@@ -193,6 +199,7 @@ void frmMain::buildMenu() {
 // --- menu handlers ---------------------------------------------------------------------------
 
 void frmMain::ApplyMenuSettings() {
+  mnuAutostart->setChecked(autostart::IsEnabled());
   const mdlSettings::WindowRecord& w = *record_;
   const int speed = w.MsgSpeedID >= 0 && w.MsgSpeedID <= 5 ? w.MsgSpeedID : 2;
   // An after-wait outside the menu plays 2000 ms; the menu then marks the item that means it.
@@ -366,6 +373,14 @@ void frmMain::QuietRequested() {
 
 void frmMain::DilectQuiet(bool quiet) {
   if (quiet != mdlPlayState::QuietMode()) mnuQuiet_Click();
+}
+
+void frmMain::mnuAutostart_Click() {
+  QString error;
+  const bool done = autostart::IsEnabled() ? autostart::Disable(&error)
+                                           : autostart::Enable(QCoreApplication::applicationFilePath(), autostartHome_, &error);
+  mnuAutostart->setChecked(autostart::IsEnabled());
+  if (!done) suiteBox::message(error, suiteBox::Icon::Warning);
 }
 
 void frmMain::mnuEnd_Click() {

@@ -36,8 +36,9 @@ int runPelorin(int& argc, char** argv) {
       "pelorin [--home DIR]\n"
       "The script viewer and SSTP server of the suite.\n"
       "  --home DIR  keep settings, ghost list and ghosts in DIR\n"
-      "  --help      show this text");
-  return suiteApp::run(argc, argv, info, [](QApplication& app, const suiteApp::Arguments&) {
+      "  --help      show this text\n"
+      "  --version   print the version number");
+  return suiteApp::run(argc, argv, info, [](QApplication& app, const suiteApp::Arguments& args) {
     auto title = std::make_unique<frmTitleDialog>();
     title->showNow();
     // One viewer per desktop: a second one would fight over the FMO and the endpoint.
@@ -53,6 +54,7 @@ int runPelorin(int& argc, char** argv) {
 
     if (suiteApp::terminationRequested()) return 0;
     frmMain window;
+    window.SetAutostartHome(args.home);
     suiteApp::onTerminate([&window] {
       window.QuicklyEnd();
       // A session that ends waits a few seconds at most: whatever still plays then (a long
