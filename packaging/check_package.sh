@@ -86,7 +86,7 @@ echo "--help, --version and the manual page: ${programs[*]}"
 # The file types a desktop sees with the package's data: a ghost definition is its own type,
 # an ordinary text file stays text/plain, and none of the programs takes over text/plain.
 share=$root/usr/share
-update-mime-database "$share/mime" 2>"$scratch/mime.err" || fail "update-mime-database failed"
+XDG_DATA_DIRS="$share:/usr/share" update-mime-database "$share/mime" 2>"$scratch/mime.err" || fail "update-mime-database failed"
 [ -s "$scratch/mime.err" ] && { cat "$scratch/mime.err" >&2; fail "update-mime-database complains"; }
 update-desktop-database "$share/applications" || fail "update-desktop-database failed"
 printf 'PLG3:Pelorin-Ghost for Ver.3\r\nsakura=a\r\nunyu=b\r\n' >"$scratch/Ghost.txt"
