@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "ferrund/ferrund_icon.h"
 #include "ferrund/frm_receiver.h"
 #include "shared/app_start.h"
 #include "shared/message_box.h"
@@ -47,6 +48,8 @@ int main(int argc, char** argv) {
       "  --help                 show this text\n"
       "  --version              print the version number");
   info.valueOptions = {QStringLiteral("--bind"), QStringLiteral("--ports"), QStringLiteral("--allow-origin")};
+  info.icon = FerrundIconMark();
+  info.desktopFileName = QStringLiteral("ferrund");
   return suiteApp::run(argc, argv, info, [](QApplication&, const suiteApp::Arguments& a) {
     std::optional<QHostAddress> bind;
     const QString given = a.value(QStringLiteral("--bind"));

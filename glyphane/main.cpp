@@ -2,6 +2,7 @@
 #include <QDir>
 
 #include "glyphane/frm_plfont.h"
+#include "glyphane/glyphane_icon.h"
 #include "platform/suite_folder.h"
 #include "shared/app_start.h"
 
@@ -15,6 +16,8 @@ int main(int argc, char** argv) {
       "  --home DIR  work on the myfont.txt of the suite folder DIR instead\n"
       "  --help      show this text\n"
       "  --version   print the version number");
+  info.icon = GlyphaneIconMark();
+  info.desktopFileName = QStringLiteral("glyphane");
   return suiteApp::run(argc, argv, info, [](QApplication&, const suiteApp::Arguments& args) {
     // Without --home the tool works where it was started, as it always has.
     QString folder = args.home.isEmpty() ? QDir::currentPath() : platform::suiteFolder();
@@ -22,7 +25,6 @@ int main(int argc, char** argv) {
     frmPLfont window(folder);
     window.Form_Load();
     window.show();
-    QObject::connect(qApp, &QApplication::lastWindowClosed, qApp, &QApplication::quit);
     return QApplication::exec();
   });
 }

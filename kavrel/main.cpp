@@ -1,6 +1,7 @@
 #include <QApplication>
 
 #include "kavrel/frm_ghost.h"
+#include "kavrel/kavrel_icon.h"
 #include "kavrel/kavrel_state.h"
 #include "platform/suite_folder.h"
 #include "shared/app_start.h"
@@ -17,8 +18,9 @@ int main(int argc, char** argv) {
       "  --help      show this text\n"
       "  --version   print the version number");
   info.maxFiles = -1;
-  return suiteApp::run(argc, argv, info, [](QApplication& app, const suiteApp::Arguments& args) {
-    app.setQuitOnLastWindowClosed(false);
+  info.icon = KavrelIconMark();
+  info.desktopFileName = QStringLiteral("kavrel");
+  return suiteApp::run(argc, argv, info, [](QApplication&, const suiteApp::Arguments& args) {
     mdlKavrel::SetProgramFolder(platform::suiteFolder());
     frmGhost window;
     suiteApp::onTerminate([&window] { window.close(); });

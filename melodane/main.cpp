@@ -1,4 +1,5 @@
 #include "melodane/frm_main.h"
+#include "melodane/melodane_icon.h"
 #include "melodane/mpris.h"
 #include "melodane/song_player.h"
 #include "shared/app_start.h"
@@ -17,6 +18,8 @@ int main(int argc, char** argv) {
       "  --help      this text\n"
       "  --version   print the version number");
   info.maxFiles = 1;
+  info.icon = MelodaneIconMark();
+  info.desktopFileName = QStringLiteral("melodane");
   return suiteApp::run(argc, argv, info, [](QApplication&, const suiteApp::Arguments& args) {
     SongPlayer player;
     frmMain form(player);
@@ -31,7 +34,6 @@ int main(int argc, char** argv) {
     form.Form_Load(args.files.value(0));
     form.show();
     suiteApp::onTerminate([&form] { form.close(); });
-    QObject::connect(qApp, &QApplication::lastWindowClosed, qApp, &QApplication::quit);
     return QApplication::exec();
   });
 }

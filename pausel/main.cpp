@@ -2,6 +2,7 @@
 
 #include "pausel/filter.h"
 #include "pausel/frm_main.h"
+#include "pausel/pausel_icon.h"
 #include "shared/app_start.h"
 
 int main(int argc, char** argv) {
@@ -24,11 +25,12 @@ int main(int argc, char** argv) {
   info.valueOptions = {QStringLiteral("--wait")};
   info.flagOptions = {QStringLiteral("--lyrics"), QStringLiteral("--sjis")};
   info.headless = [](const suiteApp::Arguments& a) { return mdlFilter::WantsFilter(a); };
+  info.icon = PauselIconMark();
+  info.desktopFileName = QStringLiteral("pausel");
   return suiteApp::run(argc, argv, info, [](QApplication&, const suiteApp::Arguments& a) {
     if (mdlFilter::WantsFilter(a)) return mdlFilter::RunOnStandardStreams(a);
     frmMain window;
     window.show();
-    QObject::connect(qApp, &QApplication::lastWindowClosed, qApp, &QApplication::quit);
     return QApplication::exec();
   });
 }

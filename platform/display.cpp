@@ -1,5 +1,7 @@
 #include "display.h"
 
+#include <QStringList>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,6 +43,43 @@ bool xServerReachable() {
   std::memset(addr.sun_path, 0, sizeof addr.sun_path);
   std::memcpy(addr.sun_path, path.constData(), path.size());
   return connects(addr, sizeof addr);
+}
+
+namespace {
+
+bool waylandReachable() {
+  const QByteArray name = qgetenv("WAYLAND_DISPLAY");
+  if (name.isEmpty()) return false;
+  QByteArray path = name;
+  if (!name.startsWith('/')) {
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (runtime.isEmpty()) return false;
+    path = runtime + '/' + name;
+  }
+  sockaddr_un addr{};
+  if (static_cast<size_t>(path.size()) >= sizeof addr.sun_path) return false;
+  addr.sun_family = AF_UNIX;
+  std::memcpy(addr.sun_path, path.constData(), path.size());
+  return connects(addr, sizeof addr);
+}
+
+}  // namespace
+
+QString missingDisplay() {
+  const QByteArray chosen = qgetenv("QT_QPA_PLATFORM");
+  const bool x = chosen.isEmpty() || chosen.contains("xcb");
+  const bool wayland = chosen.isEmpty() || chosen.contains("wayland");
+  if (!x && !wayland) return {};
+  if (x && xServerReachable()) return {};
+  if (wayland && waylandReachable()) return {};
+  const QString display = qEnvironmentVariable("DISPLAY");
+  const QString waylandDisplay = qEnvironmentVariable("WAYLAND_DISPLAY");
+  QStringList refused;
+  if (x && !display.isEmpty()) refused << QStringLiteral("DISPLAY=") + display;
+  if (wayland && !waylandDisplay.isEmpty()) refused << QStringLiteral("WAYLAND_DISPLAY=") + waylandDisplay;
+  if (!refused.isEmpty()) return QStringLiteral("no display answers at ") + refused.join(QStringLiteral(" or "));
+  if (chosen.isEmpty()) return QStringLiteral("neither DISPLAY nor WAYLAND_DISPLAY is set");
+  return x ? QStringLiteral("DISPLAY is not set") : QStringLiteral("WAYLAND_DISPLAY is not set");
 }
 
 QString chooseWindowPlatform(const QString& programName) {

@@ -17,6 +17,13 @@ void onSignal(int) {
 }
 }  // namespace
 
+void exitOnTerminationSignal() {
+  struct sigaction sa {};
+  sa.sa_handler = [](int signal) { ::_exit(128 + signal); };
+  sigemptyset(&sa.sa_mask);
+  for (int s : {SIGTERM, SIGINT, SIGHUP}) sigaction(s, &sa, nullptr);
+}
+
 void onTerminationSignal(std::function<void()> handler) {
   g_handler = std::move(handler);
   if (g_pipe[0] < 0) {

@@ -6,9 +6,12 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QTranslator>
+#include <QThread>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include "platform/display.h"
 #include "platform/signals.h"
@@ -22,6 +25,10 @@ namespace {
 
 std::function<void()> g_terminate;
 bool g_terminationRequested = false;
+// Boxes open that were shown before the event loop ran; each runs a loop of its own.
+int g_boxesBeforeLoop = 0;
+
+bool mainLoopRunning() { return QThread::currentThread()->loopLevel() > g_boxesBeforeLoop; }
 
 QMessageBox::Icon toIcon(suiteBox::Icon icon) {
   switch (icon) {
@@ -54,7 +61,11 @@ suiteBox::Answer showDialog(const suiteBox::Request& r) {
   }
   QMessageBox box(toIcon(r.icon), r.title, r.text, buttons);
   box.setDefaultButton(toButton(r.defaultAnswer));
-  switch (box.exec()) {
+  const bool beforeLoop = !mainLoopRunning();
+  if (beforeLoop) ++g_boxesBeforeLoop;
+  const int answer = box.exec();
+  if (beforeLoop) --g_boxesBeforeLoop;
+  switch (answer) {
     case QMessageBox::Yes: return suiteBox::Answer::Yes;
     case QMessageBox::No: return suiteBox::Answer::No;
     case QMessageBox::Cancel: return suiteBox::Answer::Cancel;
@@ -65,7 +76,23 @@ suiteBox::Answer showDialog(const suiteBox::Request& r) {
   return r.buttons == suiteBox::Buttons::YesNo ? suiteBox::Answer::No : suiteBox::Answer::Cancel;
 }
 
+// Quitting does nothing while the event loop has not started, so the end is asked again until
+// the loop runs and ends.
+void endWhenLoopStarts() {
+  auto* again = new QTimer(qApp);
+  again->setInterval(10);
+  QObject::connect(again, &QTimer::timeout, again, [again] {
+    QCoreApplication::exit(0);
+    if (mainLoopRunning() && !QApplication::activeModalWidget()) {
+      again->stop();
+      again->deleteLater();
+    }
+  });
+  again->start();
+}
+
 void terminate() {
+  const bool beforeLoop = !mainLoopRunning();
   g_terminationRequested = true;
   suiteBox::setEnding(true);
   // Open menus, boxes and dialogs run loops of their own that would keep the end waiting.
@@ -80,6 +107,46 @@ void terminate() {
   }
   if (g_terminate) g_terminate();
   else QCoreApplication::quit();
+  if (beforeLoop) endWhenLoopStarts();
+}
+
+// Messages of the platform's start are held back: when no display takes the connection Qt
+// ends with several lines and an abort, where one line and exit code 1 say it better.
+struct HeldMessage {
+  QtMsgType type;
+  QByteArray file, function, category;
+  int line;
+  QString text;
+};
+std::vector<HeldMessage> g_held;
+QString g_command;
+QtMessageHandler g_previous = nullptr;
+
+// `quiet`: work without a window, which speaks on standard error only of its own failures.
+void replayHeld(QtMessageHandler handler, bool quiet) {
+  for (const HeldMessage& m : g_held) {
+    // Qt's own runtime folder, which the offscreen platform asks for and never uses.
+    if (quiet && m.text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"))) continue;
+    const QMessageLogContext context(m.file.isNull() ? nullptr : m.file.constData(), m.line,
+                                     m.function.isNull() ? nullptr : m.function.constData(),
+                                     m.category.isNull() ? nullptr : m.category.constData());
+    handler(m.type, context, m.text);
+  }
+  g_held.clear();
+}
+
+void holdMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (type == QtFatalMsg) {
+    if (g_command.isEmpty()) {
+      replayHeld(g_previous, false);
+      return g_previous(type, context, text);
+    }
+    std::fprintf(stderr, "%s: no window can open: the display refused the connection (DISPLAY=%s, WAYLAND_DISPLAY=%s); "
+                 "scripts can run it without a display with QT_QPA_PLATFORM=offscreen\n",
+                 qPrintable(g_command), qgetenv("DISPLAY").constData(), qgetenv("WAYLAND_DISPLAY").constData());
+    std::_Exit(1);
+  }
+  g_held.push_back({type, context.file, context.function, context.category, context.line, text});
 }
 
 }  // namespace
@@ -164,28 +231,43 @@ int run(int& argc, char** argv, const ProgramInfo& info, const Body& body) {
     std::fprintf(stderr, "%s: %s\n%s", qPrintable(info.command), qPrintable(parsed.error), qPrintable(usageText(info)));
     return 2;
   }
-  if (info.headless && info.headless(parsed.args)) {
+  const bool headless = info.headless && info.headless(parsed.args);
+  if (headless) {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   } else {
+    if (const QString missing = platform::missingDisplay(); !missing.isEmpty()) {
+      std::fprintf(stderr, "%s: no window can open: %s; scripts can run it without a display with QT_QPA_PLATFORM=offscreen\n",
+                   qPrintable(info.command), qPrintable(missing));
+      return 1;
+    }
     platform::chooseWindowPlatform(info.command);
   }
 
+  // Without a window the platform cannot fail for want of a display: Qt's own words stand.
+  g_command = headless ? QString() : info.command;
+  g_previous = qInstallMessageHandler(holdMessage);
   QApplication app(argc, argv);
+  qInstallMessageHandler(g_previous);
+  replayHeld(g_previous, headless);
   QApplication::setApplicationName(info.name);
-  QApplication::setQuitOnLastWindowClosed(false);
   // Qt's own dialogs and standard buttons speak the user's language; without the translation
   // files installed they stay English.
   auto* qtTranslator = new QTranslator(&app);
   if (qtTranslator->load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
     QApplication::installTranslator(qtTranslator);
+  QApplication::setQuitOnLastWindowClosed(info.end == ProgramInfo::End::WithLastWindow);
+  if (info.icon.paint) QApplication::setWindowIcon(programIcon::icon(info.icon));
+  QGuiApplication::setDesktopFileName(info.desktopFileName.isEmpty() ? info.command : info.desktopFileName);
   platform::setSuiteFolder(platform::suiteFolderFromArgs(parsed.args.home.isEmpty()
                                                              ? QStringList{}
                                                              : QStringList{QStringLiteral("--home"), parsed.args.home}));
   registerFontSubstitutions();
   suiteBox::setEnding(false);
   suiteBox::setHandler(showDialog);
-  // From here on a kill or a logout ends the run orderly, even during start-up.
-  platform::onTerminationSignal(terminate);
+  // From here on a kill or a logout ends the run orderly, even during start-up. Work without a
+  // window has no loop to hear the signal in; it writes its files whole and may stop anywhere.
+  if (headless) platform::exitOnTerminationSignal();
+  else platform::onTerminationSignal(terminate);
   const int code = body(app, parsed.args);
   suiteBox::setHandler({});
   return code;

@@ -7,6 +7,8 @@
 #include <functional>
 #include <map>
 
+#include "shared/program_icon.h"
+
 class QApplication;
 
 namespace suiteApp {
@@ -28,6 +30,15 @@ struct ProgramInfo {
   // True when the command line asks for work without a window: the program then runs on the
   // offscreen platform unless one was chosen.
   std::function<bool(const Arguments&)> headless;
+  // How the program ends: when its last window closes, or only when it says so itself (a
+  // program that lives on with its windows hidden).
+  enum class End { WithLastWindow, Explicitly };
+  End end = End::WithLastWindow;
+  // The mark every window of the program carries as its icon.
+  programIcon::Mark icon;
+  // The desktop entry the program belongs to ("kavrel" for kavrel.desktop), so that task bars
+  // group its windows under the entry's name and icon.
+  QString desktopFileName;
 };
 
 struct Arguments {
@@ -65,8 +76,10 @@ bool terminationRequested();
 
 using Body = std::function<int(QApplication& app, const Arguments& args)>;
 // Parses the command line (usage or version and exit 0 for --help or --version, exit 2 for a
-// wrong one), creates the
-// application and the suite folder, and runs `body`, whose result is the exit code.
+// wrong one), creates the application and the suite folder, and runs `body`, whose result is the
+// exit code. Without a display a windowed program says so and exits 1. A termination signal that
+// comes before the event loop runs (while a box of the start-up waits) ends the loop as soon as
+// it starts; work without a window ends at the signal with the status 128 + its number.
 int run(int& argc, char** argv, const ProgramInfo& info, const Body& body);
 
 }  // namespace suiteApp

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "platform/suite_folder.h"
+#include "tablino/tablino_icon.h"
 #include "tablino/table_source.h"
 
 namespace tablinoCommand {
@@ -46,6 +47,8 @@ suiteApp::ProgramInfo ProgramInfo() {
   info.flagOptions = {QStringLiteral("--render")};
   info.maxFiles = 1;
   info.headless = [](const suiteApp::Arguments& a) { return a.has(QStringLiteral("--render")); };
+  info.icon = TablinoIconMark();
+  info.desktopFileName = QStringLiteral("tablino");
   return info;
 }
 

@@ -5,6 +5,7 @@
 #include "shared/app_start.h"
 #include "vemmick/check_command.h"
 #include "vemmick/frm_main.h"
+#include "vemmick/vemmick_icon.h"
 
 int main(int argc, char** argv) {
   suiteApp::ProgramInfo info;
@@ -24,6 +25,8 @@ int main(int argc, char** argv) {
   info.flagOptions = {QStringLiteral("--check")};
   info.maxFiles = -1;
   info.headless = [](const suiteApp::Arguments& a) { return a.has(QStringLiteral("--check")); };
+  info.icon = VemmickIconMark();
+  info.desktopFileName = QStringLiteral("vemmick");
   return suiteApp::run(argc, argv, info, [](QApplication&, const suiteApp::Arguments& a) {
     if (a.has(QStringLiteral("--check"))) {
       if (a.files.isEmpty()) {

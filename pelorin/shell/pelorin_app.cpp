@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "pelorin/shell/app_art.h"
 #include "pelorin/state/settings.h"
 #include "pelorin/shell/frm_main.h"
 #include "pelorin/shell/frm_title_dialog.h"
@@ -38,6 +39,11 @@ int runPelorin(int& argc, char** argv) {
       "  --home DIR  keep settings, ghost list and ghosts in DIR\n"
       "  --help      show this text\n"
       "  --version   print the version number");
+  // The viewer lives on with its windows hidden (slid away, in the tray); it ends through its
+  // quit talk.
+  info.end = suiteApp::ProgramInfo::End::Explicitly;
+  info.icon = appArt::IconMark();
+  info.desktopFileName = QStringLiteral("pelorin");
   return suiteApp::run(argc, argv, info, [](QApplication& app, const suiteApp::Arguments& args) {
     auto title = std::make_unique<frmTitleDialog>();
     title->showNow();

@@ -93,3 +93,54 @@ TEST(Display, WaylandSessionsRunOnXWaylandWhenItAnswers) {
     }
   }
 }
+
+// What keeps a window from opening, named before Qt would abort on it.
+TEST(Display, NamesAMissingDisplay) {
+  const int n = 4000 + static_cast<int>(::getpid() % 1000);
+  FakeXServer x(n);
+  ASSERT_TRUE(x.ok());
+  const std::string served = ":" + std::to_string(n);
+  const std::string unserved = ":" + std::to_string(n + 1);
+  // A Wayland compositor's socket in the runtime folder.
+  char runtime[] = "/tmp/display-test-XXXXXX";
+  ASSERT_NE(::mkdtemp(runtime), nullptr);
+  const std::string socketPath = std::string(runtime) + "/wayland-test";
+  const int wl = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::memcpy(addr.sun_path, socketPath.c_str(), socketPath.size());
+  ASSERT_EQ(::bind(wl, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(wl, 4), 0);
+  struct Case {
+    const char* what;
+    std::optional<std::string> qpa, display, wayland;
+    const char* says;  // "" when a display answers
+  };
+  const Case cases[] = {
+      {"an X server answers", std::nullopt, served, std::nullopt, ""},
+      {"a compositor answers", std::nullopt, std::nullopt, "wayland-test", ""},
+      {"a compositor by its full path", std::nullopt, std::nullopt, socketPath, ""},
+      {"no display at all", std::nullopt, std::nullopt, std::nullopt, "neither DISPLAY nor WAYLAND_DISPLAY is set"},
+      {"empty variables", std::nullopt, "", "", "neither DISPLAY nor WAYLAND_DISPLAY is set"},
+      {"nobody serves the X display", std::nullopt, unserved, std::nullopt, "no display answers at DISPLAY=:"},
+      {"nobody serves either", std::nullopt, unserved, "wayland-nobody", "or WAYLAND_DISPLAY=wayland-nobody"},
+      {"offscreen needs none", "offscreen", std::nullopt, std::nullopt, ""},
+      {"X chosen, only a compositor answers", "xcb", std::nullopt, "wayland-test", "DISPLAY is not set"},
+      {"Wayland chosen, only X answers", "wayland", served, std::nullopt, "WAYLAND_DISPLAY is not set"},
+      {"a list of platforms, one answers", "wayland;xcb", served, std::nullopt, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EnvVar qpa("QT_QPA_PLATFORM", c.qpa), disp("DISPLAY", c.display), wayland("WAYLAND_DISPLAY", c.wayland),
+        xdg("XDG_RUNTIME_DIR", std::string(runtime));
+    const QString says = platform::missingDisplay();
+    if (!*c.says) {
+      EXPECT_TRUE(says.isEmpty()) << says.toStdString();
+    } else {
+      EXPECT_TRUE(says.contains(QString::fromLatin1(c.says))) << says.toStdString();
+    }
+  }
+  ::close(wl);
+  ::unlink(socketPath.c_str());
+  ::rmdir(runtime);
+}
