@@ -11,11 +11,12 @@ PACKAGES = g++ cmake make pkg-config ccache \
 	fonts-ipafont-gothic fonts-ipafont-mincho
 
 # What the tests use besides the build: a browser for the link pages, the audio pipeline, a
-# private session bus, an X server for the desktop tests, the desktop-entry checkers, the file
-# type tools a desktop asks (xdg-mime answers from shared-mime-info through File::MimeInfo),
-# Qt's translations, and what `make package` needs (its test builds and checks the package too).
+# private session bus, an X server for the desktop tests with a small window manager and a client
+# that asks it to close a window, the desktop-entry checkers, the file type tools a desktop asks
+# (xdg-mime answers from shared-mime-info through File::MimeInfo), Qt's translations, and what
+# `make package` needs (its test builds and checks the package too).
 PACKAGE_PACKAGES = dpkg-dev file
-TEST_PACKAGES = chromium curl dbus xvfb xauth x11-utils \
+TEST_PACKAGES = chromium curl dbus xvfb xauth x11-utils matchbox-window-manager wmctrl \
 	gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly \
 	desktop-file-utils appstream xdg-utils shared-mime-info libfile-mimeinfo-perl \
 	qt6-translations-l10n lintian man-db $(PACKAGE_PACKAGES)
