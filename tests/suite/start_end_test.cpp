@@ -195,6 +195,28 @@ TEST(NoDisplay, CommandLineWorkIsQuiet) {
   }
 }
 
+// sstp-send too, with no runtime folder variable: it finds the mascot in the fallback folder.
+TEST(NoDisplay, SendingIsQuietWithoutARuntimeFolderVariable) {
+  const QString fmo = QStringLiteral("start-end-%1").arg(::getpid());
+  QProcess mascot;
+  mascot.setProcessEnvironment(cleanEnvironment({}));
+  mascot.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  mascot.start(bin(QStringLiteral("sstp_test_mascot")), {QStringLiteral("--fmo"), fmo, QStringLiteral("--ghost"), QStringLiteral("さくら,うにゅう")});
+  ASSERT_TRUE(mascot.waitForStarted(5000));
+  ASSERT_TRUE(spinUntil([&] { return mascot.canReadLine() || mascot.state() == QProcess::NotRunning; }, 20000));
+  ASSERT_TRUE(mascot.readLine().startsWith("ready"));
+  QProcess send;
+  send.setProcessEnvironment(cleanEnvironment({}));
+  send.start(bin(QStringLiteral("sstp-send")), {QStringLiteral("--fmo"), fmo, QStringLiteral("\\h\\s[0]やあ\\e")});
+  ASSERT_TRUE(send.waitForStarted(5000));
+  EXPECT_TRUE(ends(send, 20000));
+  EXPECT_EQ(send.exitCode(), 0);
+  EXPECT_EQ(send.readAllStandardError(), QByteArray());
+  EXPECT_TRUE(send.readAllStandardOutput().startsWith("SSTP/1.4 200"));
+  mascot.closeWriteChannel();
+  if (!mascot.waitForFinished(5000)) mascot.kill();
+}
+
 // --- signals -------------------------------------------------------------------------------
 
 // A box shown before the event loop (a definition that is no PLG3 one, a ghost list that cannot
