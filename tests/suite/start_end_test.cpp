@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "platform/platform_support.h"
+#include "shared/sstp_client.h"
 #include "test_support.h"
 
 using platform_testing::spinUntil;
@@ -364,14 +365,21 @@ class XDesktop {
     return r;
   }
 
-  // The windows the manager keeps for process `pid`, with their titles.
+  // The windows the manager keeps for process `pid`, with their titles; start-up pictures
+  // (splash windows) are left out.
   QList<QPair<QString, QString>> windowsOf(qint64 pid) {
     QList<QPair<QString, QString>> found;
     for (const QByteArray& line : wmctrl({QStringLiteral("-l"), QStringLiteral("-p")}).out.split('\n')) {
       const QStringList f = QString::fromUtf8(line).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-      if (f.size() >= 4 && f[2].toLongLong() == pid) found.append({f[0], f.mid(4).join(QLatin1Char(' '))});
+      if (f.size() >= 4 && f[2].toLongLong() == pid && !isSplash(f[0])) found.append({f[0], f.mid(4).join(QLatin1Char(' '))});
     }
     return found;
+  }
+
+  bool isSplash(const QString& window) {
+    const platform_testing::ProcessRun r = platform_testing::runProcess(
+        QStringLiteral("/usr/bin/xprop"), {QStringLiteral("-display"), display_, QStringLiteral("-id"), window, QStringLiteral("_NET_WM_WINDOW_TYPE")});
+    return r.out.contains("SPLASH");
   }
 
  private:
@@ -405,9 +413,11 @@ TEST_P(WindowManagerClose, EndsTheProgram) {
   if (p.state() == QProcess::NotRunning && QString::fromLatin1(program.command) == QLatin1String("ferrund"))
     GTEST_SKIP() << "another Ferrund holds its ports: " << p.readAllStandardError().toStdString();
   ASSERT_FALSE(windows.isEmpty()) << p.readAllStandardError().toStdString();
-  // The program's main window is the first it maps; Pelorin's start-up picture is gone by then.
-  if (QString::fromLatin1(program.command) == QLatin1String("pelorin"))
-    spinUntil([&] { return (windows = desktop.windowsOf(p.processId())).size() == 1 && !windows[0].second.isEmpty(); }, 20000);
+  // Pelorin's window is there for good once it has announced itself.
+  if (QString::fromLatin1(program.command) == QLatin1String("pelorin")) {
+    ASSERT_TRUE(spinUntil([&] { return mdlSstpClient::ReadFMOEntries(); }, 30000));
+    ASSERT_TRUE(spinUntil([&] { return (windows = desktop.windowsOf(p.processId())).size() == 1; }, 20000));
+  }
   const auto close = desktop.wmctrl({QStringLiteral("-i"), QStringLiteral("-c"), windows[0].first});
   ASSERT_EQ(close.exitCode, 0) << close.err.toStdString();
   ASSERT_TRUE(ends(p, 20000)) << "still running after its window closed: " << windows[0].second.toStdString();
