@@ -39,6 +39,7 @@ struct Program {
   const char* saved = "";
   // Pausel opens its window only with a terminal on its input.
   bool terminalInput = false;
+  QStringList args = {};
 };
 
 void PrintTo(const Program& p, std::ostream* os) { *os << p.command; }
@@ -49,7 +50,8 @@ const Program kWindowed[] = {
     {"melodane", {}, "Melodane.ini"},
     {"vemmick"},
     {"tablino"},
-    {"ferrund"},
+    // Listeners on ports the system picks, beside any Ferrund of the user's.
+    {"ferrund", {}, "", false, {"--ports", "0,0"}},
     {"glyphane"},
     {"pausel", {}, "", true},
 };
@@ -126,7 +128,7 @@ TEST_P(NoDisplay, SaysWhatIsMissingInOneLine) {
   TempHome home;
   Terminal terminal;
   if (program.prepare) program.prepare(home);
-  const QStringList args{QStringLiteral("--home"), home.path()};
+  const QStringList args = QStringList{QStringLiteral("--home"), home.path()} + program.args;
   const QString unserved = QStringLiteral(":%1").arg(unservedDisplay());
   struct Case {
     const char* what;
@@ -400,7 +402,7 @@ TEST_P(WindowManagerClose, EndsTheProgram) {
   TempHome home;
   Terminal terminal;
   if (program.prepare) program.prepare(home);
-  const QStringList args{QStringLiteral("--home"), home.path()};
+  const QStringList args = QStringList{QStringLiteral("--home"), home.path()} + program.args;
   QProcessEnvironment env = cleanEnvironment(runtime.base());
   env.insert(QStringLiteral("DISPLAY"), desktop.display());
   QProcess p;
@@ -410,8 +412,6 @@ TEST_P(WindowManagerClose, EndsTheProgram) {
   ASSERT_TRUE(p.waitForStarted(5000));
   QList<QPair<QString, QString>> windows;
   spinUntil([&] { return !(windows = desktop.windowsOf(p.processId())).isEmpty() || p.state() == QProcess::NotRunning; }, 30000);
-  if (p.state() == QProcess::NotRunning && QString::fromLatin1(program.command) == QLatin1String("ferrund"))
-    GTEST_SKIP() << "another Ferrund holds its ports: " << p.readAllStandardError().toStdString();
   ASSERT_FALSE(windows.isEmpty()) << p.readAllStandardError().toStdString();
   // Pelorin's window is there for good once it has announced itself.
   if (QString::fromLatin1(program.command) == QLatin1String("pelorin")) {
