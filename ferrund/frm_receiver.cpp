@@ -18,6 +18,7 @@
 #include "ferrund/http_sstp.h"
 #include "ferrund/relay_server.h"
 #include "platform/clock.h"
+#include "shared/elided_label.h"
 #include "shared/fonts.h"
 #include "shared/message_box.h"
 #include "shared/sstp_client.h"
@@ -103,10 +104,15 @@ void frmReceiver::buildControls() {
   Command2 = new QPushButton(QStringLiteral("設定"), fraDirect);
   Command2->setGeometry(252, 24, 44, 24);
   connect(Command2, &QPushButton::clicked, this, &frmReceiver::Command2_Click);
+  // The program name is one of a few fixed ones: its label is as wide as the longest (the
+  // generic server tool's) needs in this font, and the ghost label takes the rest of the row.
   lblPLname = new QLabel(fraDirect);
-  lblPLname->setGeometry(12, 50, 100, 22);
-  lblPLGhost = new QLabel(fraDirect);
-  lblPLGhost->setGeometry(112, 50, 188, 22);
+  const mdlRelay::RelayTarget unknownProgram;
+  const int nameWidth = std::max(100, lblPLname->fontMetrics().horizontalAdvance(mdlRelay::LabelsOf(&unknownProgram).name) + 8);
+  lblPLname->setGeometry(12, 50, nameWidth, 22);
+  // Ghost names are as long as their authors made them: a long one is shortened, whole in the tip.
+  lblPLGhost = new ElidedLabel(fraDirect, Qt::ElideRight);
+  lblPLGhost->setGeometry(12 + nameWidth, 50, 300 - 12 - nameWidth, 22);
 
   ShapeLog = new QFrame(this);
   ShapeLog->setFrameShape(QFrame::Box);
@@ -273,6 +279,7 @@ void frmReceiver::SelectTarget(int k) {
   const mdlRelay::TargetLabels l = mdlRelay::LabelsOf(target);
   lblPLname->setText(l.name);
   lblPLGhost->setText(l.ghost);
+  lblPLGhost->setToolTip(l.ghost);
 }
 
 void frmReceiver::cmbPL_Click(int index) { SelectTarget(index + 1); }

@@ -57,6 +57,9 @@ void frmPLfont::buildControls() {
   setFont(controlFont);
 
   auto* root = new QVBoxLayout(this);
+  // The window is as large as its controls and the header sample need: it grows with a large
+  // sample size and gives the room back when the size comes down again.
+  root->setSizeConstraint(QLayout::SetFixedSize);
   auto* top = new QHBoxLayout;
   root->addLayout(top);
 

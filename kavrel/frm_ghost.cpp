@@ -25,6 +25,7 @@
 #include "kavrel/ghost_list_model.h"
 #include "kavrel/kavrel_icon.h"
 #include "kavrel/kavrel_state.h"
+#include "shared/elided_label.h"
 #include "shared/fonts.h"
 #include "shared/ghost_def.h"
 #include "shared/ghost_list.h"
@@ -52,6 +53,13 @@ QCheckBox* check(QWidget* parent, const QString& caption, const QRect& r) {
 
 QLabel* label(QWidget* parent, const QRect& r, const QString& text = {}) {
   auto* l = new QLabel(text, parent);
+  l->setGeometry(r);
+  return l;
+}
+
+// A label for names and paths, which are as long as users make them.
+QLabel* nameLabel(QWidget* parent, const QRect& r, Qt::TextElideMode mode) {
+  auto* l = new ElidedLabel(parent, mode);
   l->setGeometry(r);
   return l;
 }
@@ -131,16 +139,17 @@ frmGhost::frmGhost(QWidget* parent) : QWidget(parent) {
   picGhostCard = new QFrame(this);
   picGhostCard->setGeometry(416, 8, 276, 160);
   picGhostCard->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-  lblGhostName = label(picGhostCard, QRect(6, 4, 264, 34));
+  lblGhostName = nameLabel(picGhostCard, QRect(6, 4, 264, 34), Qt::ElideRight);
   QFont nameFont = lblGhostName->font();
   nameFont.setBold(true);
   lblGhostName->setFont(nameFont);
-  lblCraftMan = label(picGhostCard, QRect(6, 38, 264, 44));
+  lblCraftMan = nameLabel(picGhostCard, QRect(6, 38, 264, 44), Qt::ElideRight);
   lblVer = label(picGhostCard, QRect(6, 82, 150, 16));
-  lblGN = label(picGhostCard, QRect(6, 100, 150, 16));
+  lblGN = nameLabel(picGhostCard, QRect(6, 100, 150, 16), Qt::ElideRight);
   lblSufCt = label(picGhostCard, QRect(6, 118, 150, 16));
   lblSakuraOK = label(picGhostCard, QRect(6, 136, 100, 16), QStringLiteral("SakuraActOK"));
-  lblFilename[2] = label(picGhostCard, QRect(106, 136, 60, 16));
+  // The file name ends before the thumbnails' frames begin.
+  lblFilename[2] = nameLabel(picGhostCard, QRect(106, 136, 54, 16), Qt::ElideMiddle);
   for (int i = 0; i < 2; ++i) {
     Shape2[i] = new ShapeBox(picGhostCard);
     Shape2[i]->setGeometry(162 + i * 54, 84, 52, 68);
@@ -149,8 +158,8 @@ frmGhost::frmGhost(QWidget* parent) : QWidget(parent) {
     picSuf[i]->setGeometry(164 + i * 54, 86, 48, 64);
     picSuf[i]->setBackColor(QColor(192, 192, 192));
   }
-  lblFilename[0] = label(this, QRect(416, 170, 276, 16));
-  lblFilename[1] = label(this, QRect(416, 186, 276, 16));
+  lblFilename[0] = nameLabel(this, QRect(416, 170, 276, 16), Qt::ElideMiddle);
+  lblFilename[1] = nameLabel(this, QRect(416, 186, 276, 16), Qt::ElideMiddle);
   frameTitle = new QFrame(this);
   frameTitle->setGeometry(416, 8, 276, 160);
   auto* title = new QLabel(frameTitle);
@@ -168,8 +177,10 @@ frmGhost::frmGhost(QWidget* parent) : QWidget(parent) {
   picGhostIn->setGeometry(416, 318, 92, 48);
   cmdAddGhost = button(this, QStringLiteral(u"ゴースト追加"), QRect(512, 318, 88, 24));
   cmdDelGhost = button(this, QStringLiteral(u"ゴースト削除"), QRect(604, 318, 88, 24));
-  chkOW = check(this, QStringLiteral(u"上書きinstall"), QRect(512, 344, 110, 20));
-  cmdInstSet = button(this, QStringLiteral(u"フォルダの設定"), QRect(604, 344, 88, 24));
+  // The overwrite box and the folder button each take the whole width beside the drop target:
+  // side by side their captions do not fit in a Japanese desktop's font.
+  chkOW = check(this, QStringLiteral(u"上書きinstall"), QRect(512, 344, 180, 22));
+  cmdInstSet = button(this, QStringLiteral(u"フォルダの設定"), QRect(512, 368, 180, 26));
 
   cmdSave = button(this, QStringLiteral(u"保存"), QRect(416, 400, 88, 28));
   cmdReload = button(this, QStringLiteral(u"再読込"), QRect(510, 400, 88, 28));
@@ -365,6 +376,7 @@ void frmGhost::ShowDetails(int n) {
   lblFilename[1]->setText(d.sufLabel);
   lblFilename[1]->setToolTip(d.sufTip);
   lblFilename[2]->setText(d.fileName);
+  lblFilename[2]->setToolTip(d.fileName);
   chkFMO->setChecked(d.fmoTicked);
   chkUnExist->setChecked(d.unExistTicked);
   lblGhostName->setText(mdlGhostLines::ShownText(d.ghostName));

@@ -15,6 +15,7 @@
 #include "kavrel/kavrel_state.h"
 #include "kavrel/link_pages.h"
 #include "platform/suite_folder.h"
+#include "shared/elided_label.h"
 #include "shared/ghost_def.h"
 #include "shared/message_box.h"
 #include "shared/picture_box.h"
@@ -26,7 +27,8 @@ frmImgList::frmImgList(QWidget* parent) : QDialog(parent) {
   setWindowIcon(QIcon(QPixmap::fromImage(KavrelIconImage(64))));
   setWindowFlag(Qt::WindowContextHelpButtonHint, false);
   setWindowTitle(mdlImgList::Caption(mdlImgList::kDefaultChoice));
-  setFixedSize(650, 540);
+  // The button column is as wide as its longest caption needs in a Japanese desktop's font.
+  setFixedSize(660, 540);
 
   picMain = new PictureBox(this);
   picMain->setGeometry(4, 4, mdlImgList::kViewWidth, mdlImgList::kViewHeight);
@@ -49,36 +51,39 @@ frmImgList::frmImgList(QWidget* parent) : QDialog(parent) {
   Label1->setGeometry(534, 8, 90, 16);
   cmbSufID = new QComboBox(this);
   cmbSufID->setEditable(true);
-  cmbSufID->setGeometry(534, 26, 110, 24);
+  // What is typed is the number asked for: completing "3" from the list would make it 30.
+  cmbSufID->setCompleter(nullptr);
+  cmbSufID->setGeometry(534, 26, 120, 24);
   cmdRefresh = new QPushButton(QStringLiteral(u"再描画"), this);
-  cmdRefresh->setGeometry(534, 54, 110, 28);
+  cmdRefresh->setGeometry(534, 54, 120, 28);
   cmdSave = new QPushButton(QStringLiteral(u"画像保存"), this);
-  cmdSave->setGeometry(534, 330, 110, 28);
+  cmdSave->setGeometry(534, 330, 120, 28);
   cmdEachSave = new QPushButton(QStringLiteral(u"ビューワーズリンク"), this);
-  cmdEachSave->setGeometry(534, 362, 110, 28);
+  cmdEachSave->setGeometry(534, 362, 120, 28);
   cmdClose = new QPushButton(QStringLiteral(u"閉じる"), this);
-  cmdClose->setGeometry(534, 400, 110, 28);
+  cmdClose->setGeometry(534, 400, 120, 28);
 
   Shape1 = new QFrame(this);
-  Shape1->setGeometry(4, 432, 642, 104);
+  Shape1->setGeometry(4, 432, 652, 104);
   Shape1->setAutoFillBackground(true);
   QPalette white = Shape1->palette();
   white.setColor(QPalette::Window, Qt::white);
   white.setColor(QPalette::WindowText, Qt::black);
   Shape1->setPalette(white);
   for (int i = 0; i < 2; ++i) {
-    lblShosai[i] = new QLabel(Shape1);
-    lblFilename[i] = new QLabel(Shape1);
+    // Names and paths are as long as users make them.
+    lblShosai[i] = new ElidedLabel(Shape1, Qt::ElideRight);
+    lblFilename[i] = new ElidedLabel(Shape1, Qt::ElideMiddle);
     lblFilename[i]->setPalette(white);
     lblShosai[i]->setPalette(white);
   }
-  lblShosai[1]->setGeometry(6, 2, 610, 20);
+  lblShosai[1]->setGeometry(6, 2, 640, 20);
   QFont bold = lblShosai[1]->font();
   bold.setBold(true);
   lblShosai[1]->setFont(bold);
-  lblShosai[0]->setGeometry(6, 22, 610, 36);
-  lblFilename[0]->setGeometry(6, 60, 610, 18);
-  lblFilename[1]->setGeometry(6, 80, 610, 18);
+  lblShosai[0]->setGeometry(6, 22, 640, 36);
+  lblFilename[0]->setGeometry(6, 60, 640, 18);
+  lblFilename[1]->setGeometry(6, 80, 640, 18);
 
   connect(picMain, &PictureBox::mouseMoved, this, [this](Qt::MouseButtons, int x, int y) { picMain_MouseMove(x, y); });
   connect(picMain, &PictureBox::mousePressed, this, [this](Qt::MouseButton b, int x, int y) { picMain_MouseDown(b, x, y); });

@@ -22,6 +22,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QStyle>
+#include <QStyleOption>
 #include <QUrl>
 
 #include <algorithm>
@@ -153,12 +154,24 @@ void frmMain::buildControls() {
   }
   const QStringList views = {QStringLiteral("PlayList"), QStringLiteral("ClickRec"), QStringLiteral("Option"), QStringLiteral("Script"),
                              QStringLiteral("Song")};
-  int x = 4;
+  // The five options share one row: each as wide as its mark and caption need, and the room
+  // left spread between them, so that the last one still fits with a wide font.
+  std::array<int, 5> widths{};
+  int used = 0;
   for (int i = 0; i < 5; ++i) {
     optView[i] = new QRadioButton(views[i], this);
-    const int width = optView[i]->sizeHint().width();
-    optView[i]->setGeometry(x, 72, width, 20);
-    x += width + 2;
+    QStyleOptionButton opt;
+    opt.initFrom(optView[i]);
+    opt.rect = QRect(0, 0, kWidth, 20);
+    const int captionAt = style()->subElementRect(QStyle::SE_RadioButtonContents, &opt, optView[i]).left();
+    widths[i] = std::min(optView[i]->sizeHint().width(), captionAt + optView[i]->fontMetrics().horizontalAdvance(views[i]) + 2);
+    used += widths[i];
+  }
+  const int gap = std::clamp((kWidth - 8 - used) / 4, 0, 8);
+  int x = 4;
+  for (int i = 0; i < 5; ++i) {
+    optView[i]->setGeometry(x, 72, widths[i], 20);
+    x += widths[i] + gap;
     optView[i]->setFocusPolicy(Qt::TabFocus);
     connect(optView[i], &QRadioButton::clicked, this, [this, i] { optView_Click(i); });
   }
@@ -180,7 +193,8 @@ void frmMain::buildControls() {
   picRec->setCursor(Qt::CrossCursor);
   auto* hint = new QLabel(QStringLiteral("[z]Left / [x]Right / [c]Return"), frameRec);
   hint->setWordWrap(true);
-  hint->setGeometry(4, 106, 90, 30);
+  // As many lines as the font makes of it under the pad.
+  hint->setGeometry(4, 106, 90, std::max(30, hint->heightForWidth(90)));
   txtRec = new QPlainTextEdit(frameRec);
   txtRec->setGeometry(98, 4, kWidth - 8 - 102, 130);
   cmdCR = button(frameRec, QStringLiteral("改行"), QRect(98, 138, 60, 22));

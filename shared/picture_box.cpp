@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QtMath>
 
 #include <algorithm>
 
@@ -17,15 +18,23 @@ void PictureBox::setBorder(bool single) {
   update();
 }
 
-void PictureBox::fitImage() const {
+QSize PictureBox::areaSize() const {
   const int b = border_ ? 1 : 0;
-  const QSize want(std::max(1, width() - 2 * b), std::max(1, height() - 2 * b));
-  if (image_.size() == want) return;
-  QImage next(want, QImage::Format_RGB32);
+  return QSize(std::max(1, width() - 2 * b), std::max(1, height() - 2 * b));
+}
+
+void PictureBox::fitImage() const {
+  const QSize area = areaSize();
+  const qreal ratio = devicePixelRatioF();
+  const QSize pixels(qCeil(area.width() * ratio), qCeil(area.height() * ratio));
+  if (image_.size() == pixels && image_.devicePixelRatio() == ratio) return;
+  QImage next(pixels, QImage::Format_RGB32);
+  next.setDevicePixelRatio(ratio);
   next.fill(back_);
   if (!image_.isNull()) {
+    // What was drawn stays where it was, at the new ratio (a picture put in at another one is scaled).
     QPainter p(&next);
-    p.drawImage(0, 0, image_);
+    p.drawImage(QPointF(0, 0), image_);
   }
   image_ = std::move(next);
 }
@@ -80,25 +89,51 @@ void PictureBox::paintPicture(const QImage& src, const QRect& dst, const QRect& 
 
 void PictureBox::moveRowsUp(int fromY, int toY) {
   QImage& img = image();
-  if (fromY <= toY || fromY >= img.height()) return;
-  const QImage band = img.copy(0, fromY, img.width(), img.height() - fromY);
-  QPainter p(&image());
-  p.drawImage(0, toY, band);
+  if (fromY <= toY || fromY >= scaleHeight()) return;
+  const qreal ratio = img.devicePixelRatio();
+  const int from = qRound(fromY * ratio);
+  QImage band = img.copy(0, from, img.width(), img.height() - from);
+  band.setDevicePixelRatio(ratio);
+  QPainter p(&img);
+  p.drawImage(QPointF(0, toY), band);
   update();
 }
 
+namespace {
+
+// `src` at the back buffer's ratio and format, device pixel for device pixel.
+QImage atBufferRatio(const QImage& src, const QImage& buffer) {
+  QImage s = src.convertToFormat(QImage::Format_RGB32);
+  if (s.devicePixelRatio() != buffer.devicePixelRatio()) {
+    const QSizeF area = s.deviceIndependentSize() * buffer.devicePixelRatio();
+    s = s.scaled(qCeil(area.width()), qCeil(area.height()), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+  }
+  return s;
+}
+
+// ORs (or ANDs) `src` over `dst` from the top-left corner; the two steps of a masked logo.
+template <class Op>
+void combinePixels(QImage& dst, const QImage& src, Op op) {
+  if (dst.format() != QImage::Format_RGB32) dst = dst.convertToFormat(QImage::Format_RGB32);
+  const QImage s = atBufferRatio(src, dst);
+  const int w = std::min(dst.width(), s.width());
+  const int h = std::min(dst.height(), s.height());
+  for (int y = 0; y < h; ++y) {
+    auto* d = reinterpret_cast<QRgb*>(dst.scanLine(y));
+    const auto* from = reinterpret_cast<const QRgb*>(s.constScanLine(y));
+    for (int x = 0; x < w; ++x) d[x] = 0xff000000u | op(d[x], from[x]);
+  }
+}
+
+}  // namespace
+
 void PictureBox::blendOr(const QImage& src) {
-  QPainter p(&image());
-  p.setCompositionMode(QPainter::RasterOp_SourceOrDestination);
-  // Raster operations work on opaque pixels.
-  p.drawImage(0, 0, src.convertToFormat(QImage::Format_RGB32));
+  combinePixels(image(), src, [](QRgb a, QRgb b) { return a | b; });
   update();
 }
 
 void PictureBox::blendAnd(const QImage& src) {
-  QPainter p(&image());
-  p.setCompositionMode(QPainter::RasterOp_SourceAndDestination);
-  p.drawImage(0, 0, src.convertToFormat(QImage::Format_RGB32));
+  combinePixels(image(), src, [](QRgb a, QRgb b) { return a & b; });
   update();
 }
 
@@ -111,7 +146,7 @@ void PictureBox::paintEvent(QPaintEvent*) {
     p.setPen(QColor(0, 0, 0));
     p.drawRect(0, 0, width() - 1, height() - 1);
   }
-  p.drawImage(b, b, image());
+  p.drawImage(QPointF(b, b), image());
 }
 
 void PictureBox::resizeEvent(QResizeEvent* e) {

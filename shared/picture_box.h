@@ -1,7 +1,9 @@
 #pragma once
 // A picture area with persistent drawing: everything is drawn into a back buffer that keeps
 // its content, and the screen is only told to repaint. Coordinates are those of the inner
-// area (inside the single-line border when there is one), in pixels.
+// area (inside the single-line border when there is one), in pixels of the widget; the back
+// buffer holds as many device pixels per pixel as the screen has, so that text and lines stay
+// sharp on a scaled screen (painters on it take widget pixels).
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -12,8 +14,8 @@ class PictureBox : public QWidget {
  public:
   explicit PictureBox(QWidget* parent = nullptr);
 
-  // The back buffer follows the widget's size at once, even while the widget is hidden (Qt
-  // delivers resize events to hidden widgets only when they are shown).
+  // The back buffer follows the widget's size and screen at once, even while the widget is
+  // hidden (Qt delivers resize events to hidden widgets only when they are shown).
   QImage& image() {
     fitImage();
     return image_;
@@ -23,8 +25,8 @@ class PictureBox : public QWidget {
     return image_;
   }
   // Size of the drawing area: the widget less its border.
-  int scaleWidth() const { return image().width(); }
-  int scaleHeight() const { return image().height(); }
+  int scaleWidth() const { return areaSize().width(); }
+  int scaleHeight() const { return areaSize().height(); }
 
   void setBorder(bool single);
   bool hasBorder() const { return border_; }
@@ -77,6 +79,7 @@ class PictureBox : public QWidget {
 
  private:
   void fitImage() const;
+  QSize areaSize() const;
   QPoint inner(const QPointF& p) const;
 
   mutable QImage image_;

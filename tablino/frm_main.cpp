@@ -16,6 +16,7 @@
 #include <QWheelEvent>
 
 #include "platform/suite_folder.h"
+#include "shared/elided_label.h"
 #include "shared/message_box.h"
 #include "shared/picture_box.h"
 #include "tablino/table_source.h"
@@ -49,7 +50,9 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent) {
 
   cmdLoad = new QPushButton(QStringLiteral("読み込み"), this);
   cmdLoad->setGeometry(8, 8, 76, 26);
-  lblFileName = new QLabel(kNoFile, this);
+  // Paths are as long as the user's folders make them.
+  lblFileName = new ElidedLabel(this, Qt::ElideMiddle);
+  lblFileName->setText(kNoFile);
   lblFileName->setGeometry(88, 8, 232, 26);
   lblFileName->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   lblFileName->setAcceptDrops(true);

@@ -1,6 +1,7 @@
 #pragma once
 // Small helpers the tests share: temporary folders and file contents in code page 932.
 #include <QByteArray>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -24,6 +25,20 @@ class TempHome {
 };
 
 QString fixture(const QString& relative);
+
+// What a rerun of the running test printed and returned.
+struct ChildRun {
+  int exitCode = -1;
+  QString output;
+};
+
+// True inside a rerun started by rerunThisTest.
+bool inRerun();
+
+// Runs the current test again in a new process of this test program with `changes` put into
+// its environment (an empty value removes the variable): for what Qt reads only once, when
+// the application starts, such as the language or the screen's scale.
+ChildRun rerunThisTest(const QProcessEnvironment& changes);
 QString outputPath(const QString& name);
 
 }  // namespace testing_support

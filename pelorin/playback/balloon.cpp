@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QtMath>
 #include <QPalette>
 #include <QPointer>
 
@@ -173,13 +174,17 @@ void flush(Side& s) {
 }
 
 // Solid boxes straight into the pixels: a painter per cursor step costs more than the drawing.
+// `rect` is in picture pixels; the buffer may hold several device pixels for each.
 void fillSolid(QImage& img, const QRect& rect, const QColor& c) {
-  const QRect r = rect.intersected(img.rect());
-  if (r.isEmpty()) return;
   if (img.format() != QImage::Format_RGB32 && img.format() != QImage::Format_ARGB32) {
-    QPainter(&img).fillRect(r, c);
+    QPainter(&img).fillRect(rect, c);
     return;
   }
+  const qreal ratio = img.devicePixelRatio();
+  const QRect device(QPoint(qFloor(rect.left() * ratio), qFloor(rect.top() * ratio)),
+                     QPoint(qCeil((rect.right() + 1) * ratio) - 1, qCeil((rect.bottom() + 1) * ratio) - 1));
+  const QRect r = device.intersected(img.rect());
+  if (r.isEmpty()) return;
   const QRgb v = c.rgb();
   for (int y = r.top(); y <= r.bottom(); ++y) {
     QRgb* line = reinterpret_cast<QRgb*>(img.scanLine(y));

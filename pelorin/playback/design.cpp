@@ -305,7 +305,9 @@ const Palette& CurrentPalette() { return g_palette; }
 
 void DrawWindowBorder(QImage& img, const Palette& p) {
   img.fill(p.windowBack);
-  const int w = img.width(), h = img.height();
+  // Rings are one picture pixel wide, whatever the buffer's device pixels per picture pixel.
+  const QSize size = img.deviceIndependentSize().toSize();
+  const int w = size.width(), h = size.height();
   if (w <= 0 || h <= 0) return;
   QPainter painter(&img);
   // Ring k: top and left in the raised colour, right and bottom (corners included) in the sunk.

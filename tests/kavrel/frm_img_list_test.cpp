@@ -3,8 +3,10 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTest>
 #include <QUrl>
 #include <deque>
 
@@ -121,6 +123,27 @@ TEST_F(FrmImgList, RefreshReadsTheChoiceOrFallsBackToTheDefault) {
   form->cmdRefresh->click();
   EXPECT_EQ(view(QPoint(3, 13)), QColor(63, 63, 63));
   EXPECT_EQ(view(QPoint(20, 40)), kavrelTest::cellColour(1, 0));
+}
+
+// The box lists " 3" and "30": what the user types is the number taken, never a completion of it.
+TEST_F(FrmImgList, TypedSurfaceIsTheOneShown) {
+  kavrelTest::writeManyGhosts(home, 2);
+  ASSERT_EQ(kavrelTest::loadHome(home), 2);
+  open();
+  form->show();
+  const struct Case {
+    QString typed;
+    int choice;
+  } cases[] = {{"3", 3}, {"1", 1}, {"2", 2}, {"25", 25}, {"-", -2}};
+  for (const Case& c : cases) {
+    QLineEdit* edit = form->cmbSufID->lineEdit();
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, c.typed);
+    QTest::mouseClick(form->cmdRefresh, Qt::LeftButton);
+    EXPECT_EQ(form->surfaceChoice(), c.choice) << c.typed.toStdString();
+    EXPECT_EQ(form->windowTitle(), mdlImgList::Caption(c.choice)) << c.typed.toStdString();
+  }
 }
 
 TEST_F(FrmImgList, ScrollZonesOfALongList) {

@@ -102,6 +102,35 @@ TEST_F(MainWindow, PlaysAScriptIntoItsBalloonsAndSurfaces) {
   screenshot(QStringLiteral("window-default.png"));
 }
 
+// On a screen scaled by 2 the balloon's text has edges finer than the 2x2 blocks of a picture
+// drawn at half resolution and doubled, while the balloon keeps its columns and lines.
+TEST_F(MainWindow, BalloonTextIsSharpOnAScaledScreen) {
+  if (!testing_support::inRerun()) {
+    QProcessEnvironment scaled;
+    scaled.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
+    const testing_support::ChildRun run = testing_support::rerunThisTest(scaled);
+    EXPECT_EQ(run.exitCode, 0) << "at QT_SCALE_FACTOR=2:\n" << run.output.toStdString();
+    EXPECT_TRUE(run.output.contains(QLatin1String("[  PASSED  ] 1 test"))) << run.output.toStdString();
+    return;
+  }
+  ASSERT_EQ(qApp->devicePixelRatio(), 2.0);
+  start();
+  mdlSSTP::SendLocalScript(QStringLiteral(u"\\h\\s[5]こんにちは、Pelorinです。\\u\\s[11]よろしゅう。\\e"), QStringLiteral("tester"), QString());
+  ASSERT_TRUE(runUntil(mdlPlayState::kWait));
+  EXPECT_EQ(window->picBal[0]->scaleWidth(), 228);
+  EXPECT_EQ(mdlBalloon::State(1).column, 12);
+  const QImage shot = window->picBal[0]->grab().toImage();
+  ASSERT_EQ(shot.size(), window->picBal[0]->size() * 2);
+  screenshot(QStringLiteral("window-scale2.png"));
+  int fine = 0;
+  for (int y = 2; y + 1 < 28; y += 2)
+    for (int x = 2; x + 1 < 120; x += 2) {
+      const QRgb a = shot.pixel(x, y);
+      fine += shot.pixel(x + 1, y) != a || shot.pixel(x, y + 1) != a || shot.pixel(x + 1, y + 1) != a;
+    }
+  EXPECT_GT(fine, 20);
+}
+
 TEST_F(MainWindow, DesignsSwitchFromCode) {
   settings([](auto& s) { s.HideViewOnUnhide = false; });
   record.Hideing = false;
