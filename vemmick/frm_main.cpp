@@ -15,6 +15,7 @@
 #include "platform/screen.h"
 #include "platform/shell.h"
 #include "platform/suite_folder.h"
+#include "shared/elided_label.h"
 #include "shared/message_box.h"
 #include "shared/sstp_client.h"
 #include "shared/text.h"
@@ -29,8 +30,9 @@ constexpr int kViewTop = 236;
 constexpr int kMinWidthTwips = 9600;
 const QString kNoFile = QStringLiteral(" --- ");
 
-QLabel* valueLabel(QWidget* parent, const char* name) {
-  auto* l = new QLabel(parent);
+// Values are as long as the definition makes them: a long one is shortened, whole in its tip.
+QLabel* valueLabel(QWidget* parent, const char* name, Qt::TextElideMode mode = Qt::ElideRight) {
+  auto* l = new ElidedLabel(parent, mode);
   l->setObjectName(QString::fromLatin1(name));
   l->setTextFormat(Qt::PlainText);
   return l;
@@ -105,7 +107,7 @@ void frmMain::buildControls() {
   connect(cmdShowErr, &QPushButton::clicked, this, &frmMain::cmdShowErr_Click);
   connect(cmdEnd, &QPushButton::clicked, this, &frmMain::cmdEnd_Click);
 
-  lblFileName = valueLabel(this, "lblFileName");
+  lblFileName = valueLabel(this, "lblFileName", Qt::ElideMiddle);
   lblFileName->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   lblFileName->setGeometry(kMargin, 40, 620, 22);
   lblFileName->setText(kNoFile);
@@ -151,7 +153,7 @@ void frmMain::buildControls() {
   lblSupport = valueLabel(f, "lblSupport");
   lblSupport->setGeometry(v2, 100, 196, 18);
   captionLabel(f, QStringLiteral("surfacefile"), c2, 120);
-  lblSurface = valueLabel(f, "lblSurface");
+  lblSurface = valueLabel(f, "lblSurface", Qt::ElideMiddle);
   lblSurface->setGeometry(v2, 120, 196, 18);
 
   lblInfo = valueLabel(this, "lblInfo");

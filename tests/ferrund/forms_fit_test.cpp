@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QPushButton>
 
 #include "ferrund/frm_receiver.h"
 #include "ferrund/mdl_relay.h"
@@ -30,7 +31,7 @@ TEST(TextFits, EveryFerrundForm) {
     ASSERT_TRUE(form.Form_Load());
     ASSERT_EQ(form.lblPLname->text(), QStringLiteral("[SSTP Server Tool]"));
     problems += textFit::check(&form, QStringLiteral("ferrund-log"));
-    form.cmdShowLog_Click();
+    form.cmdShowLog->click();
     problems += textFit::check(&form, QStringLiteral("ferrund-settings"));
     form.hide();
   }
