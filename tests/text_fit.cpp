@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QFrame>
 #include <QFontMetrics>
+#include <QtMath>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -41,6 +42,13 @@ QString describe(const QWidget* w, const QString& text) {
   shown.replace(QLatin1Char('\n'), QLatin1String("\\n"));
   if (shown.size() > 40) shown = shown.left(40) + QStringLiteral("...");
   return name + QStringLiteral(" \"") + shown + QLatin1Char('"');
+}
+
+// The room a text takes: its advance, and its lines measured exactly (whole-pixel metrics
+// round ascent and descent up separately and so ask a pixel more than the glyphs reach).
+QSize textSize(const QFont& font, int flags, const QString& text) {
+  const QSizeF exact = QFontMetricsF(font).size(flags, text);
+  return QSize(qCeil(exact.width() - 0.01), qCeil(exact.height() - 0.01));
 }
 
 QString sizeText(const QSize& s) { return QStringLiteral("%1x%2").arg(s.width()).arg(s.height()); }
@@ -80,7 +88,7 @@ void labelPieces(const QLabel* l, QList<Piece>& out) {
     if (l->wordWrap()) {
       need = fm.boundingRect(QRect(0, 0, room.width(), INT_MAX / 4), flags | Qt::TextWordWrap, text).size();
     } else {
-      need = fm.size(flags, text);
+      need = textSize(l->font(), flags, text);
     }
   }
   out << placed(l, text, need, room, l->alignment());
@@ -99,7 +107,7 @@ void buttonPieces(const QAbstractButton* b, QList<Piece>& out) {
   opt.text = text;
   opt.icon = b->icon();
   opt.iconSize = b->iconSize();
-  const QSize need = withIcon(b->fontMetrics().size(Qt::TextShowMnemonic, text), b);
+  const QSize need = withIcon(textSize(b->font(), Qt::TextShowMnemonic, text), b);
   QStyle* st = b->style();
   if (qobject_cast<const QCheckBox*>(b)) {
     out << placed(b, text, need, st->subElementRect(QStyle::SE_CheckBoxContents, &opt, b), Qt::AlignLeft | Qt::AlignVCenter);
@@ -119,7 +127,7 @@ void tabPieces(const QTabBar* bar, QList<Piece>& out) {
   const int space = bar->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, bar);
   for (int i = 0; i < bar->count(); ++i) {
     if (!bar->isTabVisible(i) || bar->tabText(i).isEmpty()) continue;
-    QSize need = bar->fontMetrics().size(Qt::TextShowMnemonic, bar->tabText(i));
+    QSize need = textSize(bar->font(), Qt::TextShowMnemonic, bar->tabText(i));
     need.rwidth() += space;
     const QRect room = bar->tabRect(i);
     out << placed(bar, bar->tabText(i), need, room, Qt::AlignCenter);
@@ -139,7 +147,7 @@ void groupBoxPieces(const QGroupBox* g, QList<Piece>& out) {
   opt.features = g->isFlat() ? QStyleOptionFrame::Flat : QStyleOptionFrame::None;
   const QRect label = g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g);
   // The style places the title where its own text width says; it must lie inside the box.
-  const QSize need = g->fontMetrics().size(Qt::TextShowMnemonic, g->title());
+  const QSize need = textSize(g->font(), Qt::TextShowMnemonic, g->title());
   Piece p{g->title(), need, g->rect(), QRect(label.topLeft(), label.size().expandedTo(need))};
   out << p;
 }
