@@ -1,5 +1,6 @@
 #include "mdl_relay.h"
 
+#include "shared/sstp_text.h"
 #include "shared/text.h"
 
 #include <algorithm>
@@ -69,14 +70,15 @@ RelayFields ReadRelayFields(QByteArrayView received) {
 }
 
 QByteArray BuildRelayRequest(const RelayFields& fields, int32_t ownHwnd) {
-  QByteArray r = "SEND SSTP/1.4\r\n";
-  if (!fields.sender.isEmpty()) r += "Sender: " + fields.sender + "\r\n";
-  if (!fields.ifGhost.isEmpty()) r += "IfGhost: " + fields.ifGhost + "\r\n";
-  r += "Script: " + fields.script + "\r\n";
-  r += "HWnd: " + QByteArray::number(ownHwnd) + "\r\n";
-  r += "Charset: " + fields.charset + "\r\n";
-  r += "\r\n";
-  return r;
+  using mdlSSTP::SstpRequest;
+  // The values stay the client's bytes in the client's charset, unread.
+  SstpRequest r(QStringLiteral("SEND"));
+  if (!fields.sender.isEmpty()) r.add(QStringLiteral("Sender"), SstpRequest::rawText(fields.sender));
+  if (!fields.ifGhost.isEmpty()) r.add(QStringLiteral("IfGhost"), SstpRequest::rawText(fields.ifGhost));
+  r.add(QStringLiteral("Script"), SstpRequest::rawText(fields.script));
+  r.add(QStringLiteral("HWnd"), QString::number(ownHwnd));
+  r.add(QStringLiteral("Charset"), SstpRequest::rawText(fields.charset));
+  return r.endWithEmptyLine().rawBytes();
 }
 
 QString ListenerCaption(int index, int32_t port, bool listening) {

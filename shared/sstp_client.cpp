@@ -8,8 +8,6 @@
 #include "shared/fmo_text.h"
 #include "shared/text.h"
 
-#include <QStringList>
-
 #include <array>
 
 namespace mdlSstpClient {
@@ -55,20 +53,21 @@ QString pairOf(const FMOEntry& e) { return e.Name + QLatin1Char(',') + e.KeroNam
 
 QString handleText(int32_t h) { return QString::number(h); }
 
-QString withCrLf(const QStringList& lines) {
-  QString s;
-  for (const QString& l : lines) s += l + kCrLf;
-  return s;
-}
-
 QString closedScript(const QString& script) {
   QString s = text::trimSpaces(script);
   if (!s.endsWith(QLatin1String("\\e"))) s += QLatin1String("\\e");
   return s;
 }
 
-QString summaryHead(const QString& requestLine, int32_t target) {
-  return requestLine + QString(8, QChar(0x3000)) + QStringLiteral("-> to ") + handleText(target) + kCrLf;
+// A readable rendering of a request: its head line names the target, and `shownScript` (when
+// not empty) stands for the value of "Script:".
+QString summaryOf(const mdlSSTP::SstpRequest& request, const QString& head, int32_t target, const QString& shownScript) {
+  QString s = head + QString(8, QChar(0x3000)) + QStringLiteral("-> to ") + handleText(target) + kCrLf;
+  for (const mdlSSTP::SstpRequest::Header& h : request.headers()) {
+    const bool script = !shownScript.isEmpty() && h.name == QLatin1String("Script");
+    s += h.name + QStringLiteral(": ") + (script ? shownScript : h.value) + kCrLf;
+  }
+  return s;
 }
 
 }  // namespace
@@ -122,23 +121,22 @@ bool SendScriptRequest(QString& script, QString ifGhost, const QString& sender, 
   }
   script = closedScript(script);
 
-  QStringList before;  // the lines between the request line and "Script:"
-  if (!sender.isEmpty()) before << QStringLiteral("Sender: ") + sender;
-  if (!ifGhost.isEmpty()) before << QStringLiteral("IfGhost: ") + ifGhost;
+  mdlSSTP::SstpRequest request(QStringLiteral("SEND"));
+  if (!sender.isEmpty()) request.add(QStringLiteral("Sender"), sender);
+  if (!ifGhost.isEmpty()) request.add(QStringLiteral("IfGhost"), ifGhost);
   if (!asGhost.isEmpty()) {
-    before << QStringLiteral("AsGhost: ") + asGhost;
-    before << QStringLiteral("X-Bottle-IfGhost: ") + text::trimSpaces(asGhost.section(QLatin1Char(','), 0, 0));
+    request.add(QStringLiteral("AsGhost"), asGhost);
+    request.add(QStringLiteral("X-Bottle-IfGhost"), text::trimSpaces(asGhost.section(QLatin1Char(','), 0, 0)));
   }
-  QStringList after{QStringLiteral("HWnd: ") + handleText(s.clientWindow)};
-  if (!s.options.marker.isEmpty()) after << QStringLiteral("Marker: ") + s.options.marker;
-  after << QStringLiteral("Option: notranslate") << QStringLiteral("Charset: Shift_JIS");
+  request.add(QStringLiteral("Script"), script);
+  request.add(QStringLiteral("HWnd"), handleText(s.clientWindow));
+  if (!s.options.marker.isEmpty()) request.add(QStringLiteral("Marker"), s.options.marker);
+  request.add(QStringLiteral("Option"), QStringLiteral("notranslate"));
+  request.add(QStringLiteral("Charset"), mdlSSTP::CharsetName(mdlSSTP::Charset::ShiftJis));
 
-  const QString request = QStringLiteral("SEND SSTP/1.4\r\n") + withCrLf(before) + QStringLiteral("Script: ") + script + kCrLf + withCrLf(after);
-  const bool sent = SendDirectSstp(target, request);
-  if (s.options.keepSummary) {
-    s.summary = summaryHead(QStringLiteral("SEND SSTP/1.4 "), target) + withCrLf(before) + QStringLiteral("Script: ") + script.left(30) +
-                QStringLiteral(" \u2026") + kCrLf + withCrLf(after);
-  }
+  const bool sent = SendDirectSstp(target, request.text());
+  // The summary shows the script's beginning only.
+  if (s.options.keepSummary) s.summary = summaryOf(request, request.requestLine() + QLatin1Char(' '), target, script.left(30) + QStringLiteral(" \u2026"));
   return sent;
 }
 
@@ -156,11 +154,13 @@ bool SendQuietRequest(const QString& ghost, const QString& sender) {
     }
   }
   const int32_t target = s.entries[chosen].HWnd;
-  QStringList lines;
-  if (!sender.isEmpty()) lines << QStringLiteral("Sender: ") + sender;
-  lines << QStringLiteral("Command: Quiet") << QStringLiteral("HWnd: ") + handleText(s.clientWindow) << QStringLiteral("Charset: Shift_JIS");
-  const bool sent = SendDirectSstp(target, QStringLiteral("EXECUTE SSTP/1.3\r\n") + withCrLf(lines));
-  if (s.options.keepSummary) s.summary = summaryHead(QStringLiteral("EXECUTE SSTP/1.3"), target) + withCrLf(lines);
+  mdlSSTP::SstpRequest request(QStringLiteral("EXECUTE"), QStringLiteral("SSTP/1.3"));
+  if (!sender.isEmpty()) request.add(QStringLiteral("Sender"), sender);
+  request.add(QStringLiteral("Command"), QStringLiteral("Quiet"));
+  request.add(QStringLiteral("HWnd"), handleText(s.clientWindow));
+  request.add(QStringLiteral("Charset"), mdlSSTP::CharsetName(mdlSSTP::Charset::ShiftJis));
+  const bool sent = SendDirectSstp(target, request.text());
+  if (s.options.keepSummary) s.summary = summaryOf(request, request.requestLine(), target, QString());
   return sent;
 }
 

@@ -1,9 +1,9 @@
 #include "sstp_send.h"
 
-#include "platform/codepage.h"
 #include "platform/named_mutex.h"
 #include "platform/window_endpoint.h"
 #include "shared/sstp_client.h"
+#include "shared/sstp_text.h"
 #include "shared/version.h"
 
 #include <QElapsedTimer>
@@ -20,24 +20,8 @@
 namespace sstpSend {
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
-
-struct Charset {
-  const char* name;   // as written in "Charset:"
-  const char* iconv;  // what iconv calls it
-};
-constexpr Charset kCharsets[] = {
-    {"UTF-8", "UTF-8"},
-    {"Shift_JIS", "CP932"},
-    {"EUC-JP", "EUC-JP"},
-    {"ISO-2022-JP", "ISO-2022-JP"},
-};
-
-const char* iconvNameOf(const QString& charset) {
-  for (const Charset& c : kCharsets)
-    if (charset == QLatin1String(c.name)) return c.iconv;
-  return "CP932";
-}
+// A charset the user named on the command line or a request names; Shift_JIS for any other.
+mdlSSTP::Charset charsetOf(const QString& charset) { return mdlSSTP::CharsetOfValue(charset); }
 
 bool isAsciiBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n'); }
 
@@ -271,10 +255,8 @@ int sendDirect(const Options& o, QIODevice& in, QIODevice& out, QIODevice& err) 
       return fail(err, QStringLiteral("the window %1 cannot be reached; nothing was sent").arg(target));
     return fail(err, QStringLiteral("no response from the window %1 within %2 ms").arg(target).arg(o.timeoutMs));
   }
-  QByteArray text = *response;
-  if (text.endsWith('\0')) text.chop(1);
   // Mascot programs answer in Shift_JIS whatever the request's charset was.
-  return printResponse(out, platform::fromCp932(text));
+  return printResponse(out, mdlSSTP::CopyDataResponseText(*response));
 }
 
 int sendTcp(const Options& o, QIODevice& in, QIODevice& out, QIODevice& err) {
@@ -380,9 +362,8 @@ QString usage() {
 }
 
 QString charsetName(QStringView spelling) {
-  for (const Charset& c : kCharsets)
-    if (spelling.compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0) return QLatin1String(c.name);
-  return QString();
+  const std::optional<mdlSSTP::Charset> c = mdlSSTP::CharsetNamed(spelling, Qt::CaseInsensitive);
+  return c ? mdlSSTP::CharsetName(*c) : QString();
 }
 
 QString requestCharset(const QByteArray& request) {
@@ -391,10 +372,7 @@ QString requestCharset(const QByteArray& request) {
   const qsizetype from = at + 10;
   const qsizetype end = request.indexOf("\r\n", from);
   if (end < 0) return QStringLiteral("Shift_JIS");
-  const QString value = QString::fromLatin1(request.mid(from, end - from)).trimmed();
-  for (const Charset& c : kCharsets)
-    if (value == QLatin1String(c.name)) return value;
-  return QStringLiteral("Shift_JIS");
+  return mdlSSTP::CharsetName(charsetOf(QString::fromLatin1(request.mid(from, end - from)).trimmed()));
 }
 
 QString prepareScript(const QString& raw) {
@@ -412,31 +390,24 @@ QString prepareScript(const QString& raw) {
 }
 
 QString buildRequest(const Options& o, const QString& script, int32_t ownWindow, bool tcp) {
-  QString r = QStringLiteral("SEND SSTP/1.4") + kCrLf;
-  if (!o.sender.isEmpty()) r += QStringLiteral("Sender: ") + o.sender + kCrLf;
-  if (!o.ghost.isEmpty()) r += QStringLiteral("IfGhost: ") + o.ghost + kCrLf;
-  r += QStringLiteral("Script: ") + script + kCrLf;
-  if (ownWindow != 0) r += QStringLiteral("HWnd: ") + QString::number(ownWindow) + kCrLf;
-  r += QStringLiteral("Charset: ") + o.charset + kCrLf;
-  if (tcp) r += kCrLf;
-  return r;
+  mdlSSTP::SstpRequest r(QStringLiteral("SEND"));
+  if (!o.sender.isEmpty()) r.add(QStringLiteral("Sender"), o.sender);
+  if (!o.ghost.isEmpty()) r.add(QStringLiteral("IfGhost"), o.ghost);
+  r.add(QStringLiteral("Script"), script);
+  if (ownWindow != 0) r.add(QStringLiteral("HWnd"), QString::number(ownWindow));
+  r.add(QStringLiteral("Charset"), o.charset);
+  return r.endWithEmptyLine(tcp).text();
 }
 
 bool encodeText(const QString& text, const QString& charset, QByteArray& out, QString* error) {
-  out.clear();
-  if (platform::iconvConvert("UTF-8", iconvNameOf(charset), text.toUtf8(), out)) return true;
+  std::optional<QByteArray> bytes = mdlSSTP::EncodeText(text, charsetOf(charset));
+  out = bytes.value_or(QByteArray());
+  if (bytes) return true;
   if (error) *error = QStringLiteral("the text has characters that %1 cannot hold (try --charset UTF-8)").arg(charset);
-  out.clear();
   return false;
 }
 
-QString decodeText(const QByteArray& bytes, const QString& charset) {
-  const char* from = iconvNameOf(charset);
-  if (qstrcmp(from, "CP932") == 0) return platform::fromCp932(bytes);
-  QByteArray utf8;
-  if (platform::iconvConvert(from, "UTF-8", bytes, utf8)) return QString::fromUtf8(utf8);
-  return platform::fromCp932(bytes);
-}
+QString decodeText(const QByteArray& bytes, const QString& charset) { return mdlSSTP::DecodeText(bytes, charsetOf(charset)); }
 
 QByteArray prepareRequestText(const QByteArray& raw, int32_t ownWindow, bool tcp) {
   QByteArray text = raw;
@@ -455,16 +426,7 @@ QByteArray prepareRequestText(const QByteArray& raw, int32_t ownWindow, bool tcp
   return out;
 }
 
-int responseStatus(QStringView response) {
-  const qsizetype end = response.indexOf(QLatin1Char('\n'));
-  const QStringView first = (end < 0 ? response : response.first(end)).trimmed();
-  if (!first.startsWith(QLatin1String("SSTP/"))) return 0;
-  const QList<QStringView> words = first.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-  if (words.size() < 2 || words[1].size() != 3) return 0;
-  bool ok = false;
-  const int code = words[1].toInt(&ok);
-  return ok && code >= 100 ? code : 0;
-}
+int responseStatus(QStringView response) { return mdlSSTP::ReadResponse(response).status; }
 
 int exitCodeForStatus(int status) { return status >= 200 && status <= 299 ? kExitSuccess : kExitStatus; }
 

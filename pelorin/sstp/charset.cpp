@@ -1,6 +1,7 @@
 #include "charset.h"
 
 #include "platform/codepage.h"
+#include "shared/sstp_text.h"
 
 namespace mdlStrConv2Unicode {
 namespace {
@@ -138,9 +139,16 @@ QString EucToText(const QByteArray& bytes, QStringList* failureTalks) {
 QString Utf8ToText(const QByteArray& bytes) { return platform::fromUtf8(bytes); }
 
 QString DecodeByCharset(const QByteArray& bytes, const QString& charset, QStringList* failureTalks) {
-  if (charset == QLatin1String("ISO-2022-JP")) return JisToText(bytes, failureTalks);
-  if (charset == QLatin1String("EUC-JP")) return EucToText(bytes, failureTalks);
-  if (charset == QLatin1String("UTF-8")) return Utf8ToText(bytes);
+  switch (mdlSSTP::CharsetOfValue(charset)) {
+    case mdlSSTP::Charset::Iso2022Jp:
+      return JisToText(bytes, failureTalks);
+    case mdlSSTP::Charset::EucJp:
+      return EucToText(bytes, failureTalks);
+    case mdlSSTP::Charset::Utf8:
+      return Utf8ToText(bytes);
+    case mdlSSTP::Charset::ShiftJis:
+      break;
+  }
   return SjisToText(bytes);
 }
 

@@ -164,17 +164,19 @@ QString DoScriptRequest(const QString& request) {
   return StatusResponse(kStatusOK);
 }
 
-void SendLocalScript(const QString& script, const QString& sender, const QString& ifghost) {
+QString LocalScriptRequest(const QString& script, const QString& sender, const QString& ifghost) {
   const QString body = SanitizeScript(text::trimSpaces(QString(script).replace(crlf(), QLatin1String("\\n"))));
-  if (body.isEmpty()) return;
-  const QStringList lines = {
-      QStringLiteral("SEND SSTP/1.4"),
-      QStringLiteral("Sender: ") + text::trimSpaces(withoutLineBreaks(sender)),
-      QStringLiteral("IfGhost: ") + text::trimSpaces(withoutLineBreaks(ifghost)),
-      QStringLiteral("Script: ") + body,
-  };
-  const QString request = lines.join(crlf()) + crlf();
-  DoScriptRequest(request);
+  if (body.isEmpty()) return QString();
+  return SstpRequest(QStringLiteral("SEND"))
+      .add(QStringLiteral("Sender"), text::trimSpaces(withoutLineBreaks(sender)))
+      .add(QStringLiteral("IfGhost"), text::trimSpaces(withoutLineBreaks(ifghost)))
+      .add(QStringLiteral("Script"), body)
+      .text();
+}
+
+void SendLocalScript(const QString& script, const QString& sender, const QString& ifghost) {
+  const QString request = LocalScriptRequest(script, sender, ifghost);
+  if (!request.isEmpty()) DoScriptRequest(request);
 }
 
 void SetRefuseSstp(bool on) { st().refuse = on; }

@@ -32,6 +32,8 @@ QString SanitizeScript(const QString& script);
 
 // The viewer's own features that count as an outside request (clipboard, boot talk, ...).
 void SendLocalScript(const QString& script, const QString& sender, const QString& ifghost);
+// The request SendLocalScript hands on; empty when the script is.
+QString LocalScriptRequest(const QString& script, const QString& sender, const QString& ifghost);
 
 // While on, every request is answered 409 (a time-critical script plays, the program ends).
 void SetRefuseSstp(bool on);

@@ -11,9 +11,8 @@ namespace {
 
 using sstpWindow::passOn;
 
-bool decodedSeparately(const QString& charset) {
-  return charset == QLatin1String("ISO-2022-JP") || charset == QLatin1String("EUC-JP") || charset == QLatin1String("UTF-8");
-}
+// Every charset but Shift_JIS has a decoding of its own.
+bool decodedSeparately(const QString& charset) { return CharsetOfValue(charset) != Charset::ShiftJis; }
 
 }  // namespace
 

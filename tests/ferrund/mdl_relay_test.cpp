@@ -64,6 +64,19 @@ TEST(RelayRequest, ScriptBytesStayAsTheyCame) {
   }
 }
 
+TEST(RelayRequest, EveryByteOfTheValuesPassesUnchanged) {
+  QByteArray every(256, '\0');
+  for (int i = 0; i < 256; ++i) every[i] = static_cast<char>(i);
+  RelayFields f;
+  f.sender = "[-" + every + "-]";
+  f.ifGhost = every;
+  f.script = every;
+  f.charset = every;
+  f.hasScript = true;
+  EXPECT_EQ(BuildRelayRequest(f, -5), "SEND SSTP/1.4\r\nSender: [-" + every + "-]\r\nIfGhost: " + every + "\r\nScript: " + every +
+                                          "\r\nHWnd: -5\r\nCharset: " + every + "\r\n\r\n");
+}
+
 TEST(RelayRequest, CompleteOnlyWithTheEmptyLine) {
   EXPECT_FALSE(RequestComplete("SEND SSTP/1.4\r\nScript: x\r\n"));
   EXPECT_FALSE(RequestComplete("SEND SSTP/1.4\r\n\n\r\n"));

@@ -267,6 +267,14 @@ TEST_F(SstpQueue, SendLocalScript) {
   EXPECT_EQ(s.Sender, QStringLiteral("aIfGhost: 霧島キリ"));
 }
 
+TEST_F(SstpQueue, LocalScriptRequestText) {
+  EXPECT_EQ(LocalScriptRequest(QStringLiteral(" \\h\r\nhi "), QStringLiteral(" (Clock)\r\n"), QStringLiteral(u"もち子")),
+            QStringLiteral(u"SEND SSTP/1.4\r\nSender: (Clock)\r\nIfGhost: もち子\r\nScript: \\h\\nhi\r\n"));
+  // Empty sender and ghost keep their lines.
+  EXPECT_EQ(LocalScriptRequest(QStringLiteral("x"), QString(), QString()), QStringLiteral("SEND SSTP/1.4\r\nSender: \r\nIfGhost: \r\nScript: x\r\n"));
+  EXPECT_EQ(LocalScriptRequest(QStringLiteral(" "), QStringLiteral("x"), QString()), QString());
+}
+
 TEST_F(SstpQueue, LoadSenderActions) {
   struct Case {
     QString text;

@@ -358,3 +358,29 @@ TEST_F(SstpSend, PreparesScriptsAndRequests) {
 }
 
 }  // namespace
+
+// The request text byte for byte: the options decide which lines there are, never their order.
+TEST(SstpSendRequest, BuildsTheSendLineByLine) {
+  struct Case {
+    const char* what;
+    QString sender, ghost, charset;
+    int32_t ownWindow;
+    bool tcp;
+    QString expected;
+  };
+  const std::vector<Case> cases = {
+      {"every line", "sstp-send", "さくら,うにゅう", "UTF-8", 77, false,
+       "SEND SSTP/1.4\r\nSender: sstp-send\r\nIfGhost: さくら,うにゅう\r\nScript: \\h\\e\r\nHWnd: 77\r\nCharset: UTF-8\r\n"},
+      {"over TCP: no window, an empty line", "s", "", "EUC-JP", 0, true,
+       "SEND SSTP/1.4\r\nSender: s\r\nScript: \\h\\e\r\nCharset: EUC-JP\r\n\r\n"},
+      {"an empty sender is left out", "", "", "Shift_JIS", 5, false, "SEND SSTP/1.4\r\nScript: \\h\\e\r\nHWnd: 5\r\nCharset: Shift_JIS\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sstpSend::Options o;
+    o.sender = c.sender;
+    o.ghost = c.ghost;
+    o.charset = c.charset;
+    EXPECT_EQ(sstpSend::buildRequest(o, "\\h\\e", c.ownWindow, c.tcp), c.expected);
+  }
+}
