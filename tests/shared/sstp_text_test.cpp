@@ -121,7 +121,7 @@ TEST(SstpRequestText, RoundTripThroughTheReader) {
       {"Japanese values", "SEND",
        {{"Sender", "歌詞"}, {"IfGhost", "さくら,うにゅう"}, {"Script", "\\h\\s[0]日本語です。\\e"}, {"HWnd", "123"}},
        false, SstpMethod::Script},
-      {"empty values and the TCP empty line", "NOTIFY", {{"Sender", ""}, {"Script", "x\\e"}, {"Charset", ""}}, true, SstpMethod::Script},
+      {"empty values and the TCP empty line", "NOTIFY", {{"Sender", ""}, {"Script", "x\\e"}, {"Marker", ""}}, true, SstpMethod::Script},
       {"execute", "EXECUTE", {{"Command", "GetName"}, {"HWnd", "4242"}}, false, SstpMethod::Execute},
       {"colons and backslashes in values", "SEND", {{"Script", "a: b\\\\c\\n"}, {"Marker", "x:y"}}, false, SstpMethod::Script},
       {"half-width katakana and symbols", "SEND", {{"Script", "ｱｲｳ・ー"}}, false, SstpMethod::Script},
