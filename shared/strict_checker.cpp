@@ -24,9 +24,9 @@ const QString kWrongSurfaceFile = QStringLiteral("誤ったサーフィスファ
 
 // A file that names millions of surfaces is refused rather than read into memory.
 constexpr int64_t kMaxRows = 1 << 20;
-// Repeated surfaces are reported one line per earlier row; past this many lines a hostile
-// file would only make the report unusable.
-constexpr int kMaxRepeatLines = 100000;
+// A junk file repeats the same finding millions of times: each kind is shown this many times,
+// and one closing line counts the rest.
+constexpr int64_t kMaxLinesPerKind = 1000;
 
 QString num(qint64 n) { return QString::number(n); }
 
@@ -35,20 +35,37 @@ struct Reader {
   Report& report;
   int blankBlocks = 0;
   int runningCounter = -1;
-  int repeatLines = 0;
   bool tooManyRows = false;
   // Rows so far per surface number (index = number + 32768), for the repetition advice.
   std::vector<int32_t> seen = std::vector<int32_t>(65536, 0);
 
+  // The findings a file can repeat without end.
+  enum Kind { kUninterpretable, kRepeatedSurface, kKeyValue, kKindCount };
+  std::array<int64_t, kKindCount> shownLines{};
+  int64_t leftOut = 0;
+
+  // Adds the finding `times` times, as far as its kind still has room.
+  void addCapped(Kind kind, int severity, const QString& message, int64_t times = 1) {
+    const int64_t room = std::min(times, kMaxLinesPerKind - shownLines[kind]);
+    for (int64_t i = 0; i < room; ++i) report.add(severity, message);
+    shownLines[kind] += room;
+    leftOut += times - room;
+  }
+
+  void closeCappedKinds() {
+    if (leftOut > 0) report.add(kAdvice, QStringLiteral("同じ種類の指摘が多すぎるため、ほか") + num(leftOut) + QStringLiteral("行を省略しました"));
+  }
+
   void uninterpretable(const QString& item) {
-    report.add(kNote, QStringLiteral("[") + item + QStringLiteral("]は解釈できない単語です"));
+    addCapped(kUninterpretable, kNote, QStringLiteral("[") + item + QStringLiteral("]は解釈できない単語です"));
   }
 
   void addRow(int16_t surface, int16_t sprite) {
     g.Surfaces.push_back({surface, sprite});
     int32_t& earlier = seen[surface + 32768];
-    for (int32_t i = 0; i < earlier && repeatLines < kMaxRepeatLines; ++i, ++repeatLines)
-      report.add(kAdvice, QStringLiteral("サーフィス\\s[") + num(surface) + QStringLiteral("]は複数回指定されています"));
+    // One line per earlier row of the same surface.
+    if (earlier > 0)
+      addCapped(kRepeatedSurface, kAdvice, QStringLiteral("サーフィス\\s[") + num(surface) + QStringLiteral("]は複数回指定されています"), earlier);
     ++earlier;
   }
 
@@ -80,14 +97,14 @@ struct Reader {
     const QString key = read.key->name;
     switch (read.finding) {
       case definitionKeys::Finding::NotTenCharacters:
-        report.add(kWarning, QStringLiteral("キー[") + key + QStringLiteral("]の値がYYYY/MM/DDの10文字の文字列ではありません"));
+        addCapped(kKeyValue, kWarning, QStringLiteral("キー[") + key + QStringLiteral("]の値がYYYY/MM/DDの10文字の文字列ではありません"));
         break;
       case definitionKeys::Finding::UnknownLetter:
-        report.add(kWarning, QStringLiteral("キー[") + key + QStringLiteral("]の値[") + item.value + QStringLiteral("]は不正です。"));
+        addCapped(kKeyValue, kWarning, QStringLiteral("キー[") + key + QStringLiteral("]の値[") + item.value + QStringLiteral("]は不正です。"));
         break;
       case definitionKeys::Finding::Misspelling:
-        report.add(kNote,
-                   QStringLiteral("キー[") + key + QStringLiteral("]はキー[") + read.key->meant + QStringLiteral("]が正しいと思われます"));
+        addCapped(kKeyValue, kNote,
+                  QStringLiteral("キー[") + key + QStringLiteral("]はキー[") + read.key->meant + QStringLiteral("]が正しいと思われます"));
         break;
       case definitionKeys::Finding::None: break;
     }
@@ -200,6 +217,7 @@ CheckResult CheckDefinition(const QString& path) {
     reader.item(item);
     if (reader.tooManyRows) break;
   }
+  reader.closeCappedKinds();
   if (first) report.add(kError, QStringLiteral("ファイルが「PLG3」の４文字で始まっていません。"));
 
   bool fatal = false;

@@ -37,6 +37,8 @@ void frmErrmsg::showText(const QString& text) {
 void frmErrmsg::Form_Load() { showText(reports_ ? reports_() : QString()); }
 
 void frmErrmsg::Timer1_Timer() {
+  // Building the reports costs as much as they are long; nobody reads a hidden window.
+  if (!isVisible()) return;
   const QString now = reports_ ? reports_() : QString();
   // Rewriting an unchanged text would throw away the reader's place.
   if (now != shown_) showText(now);

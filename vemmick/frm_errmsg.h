@@ -1,6 +1,6 @@
 #pragma once
-// The report window: both reports in one text box, kept up to date on a slow timer, closed by
-// a double click in the text.
+// The report window: both reports in one text box, kept up to date on a slow timer while it is
+// shown, closed by a double click in the text.
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QWidget>

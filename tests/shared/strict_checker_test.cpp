@@ -126,6 +126,46 @@ TEST(StrictChecker, ReportsEveryFindingOfADefinition) {
   }
 }
 
+// A junk file repeats one finding without end: each kind is cut at 1000 lines, and one closing
+// line counts what was left out of all kinds together.
+TEST(StrictChecker, ReportLinesAreCappedPerKind) {
+  const QString closing = QStringLiteral("同じ種類の指摘が多すぎるため、ほか%1行を省略しました");
+  QString words, repeats, keys;
+  for (int i = 0; i < 1500; ++i) words += QStringLiteral("junk%1\n").arg(i);
+  for (int i = 0; i < 50; ++i) repeats += QStringLiteral("40:5\n");  // 0 + 1 + ... + 49 = 1225 lines
+  for (int i = 0; i < 1001; ++i) keys += QStringLiteral("supported=x\n");
+  struct Case {
+    const char* name;
+    QString body;
+    int notes, advice, warnings;
+    qint64 leftOut;  // 0: no closing line
+  } cases[] = {
+      {"words up to the cap", words.section('\n', 0, 999) + '\n', 1000, 0, 0, 0},
+      {"words past the cap", words, 1000, 0, 0, 500},
+      {"repeated surfaces", repeats, 0, 1000, 0, 225},
+      {"key values", keys, 0, 0, 1000, 1},
+      {"every kind", words + repeats + keys, 1000, 1000, 1000, 726},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempHome home;
+    writeSheet(home, QStringLiteral("ghost.png"), 576, 64);
+    const CheckResult r = CheckDefinition(home.write(QStringLiteral("ghost.txt"), kHead + kClean + c.body));
+    EXPECT_TRUE(r.Loaded);
+    const Report& report = r.DefinitionReport;
+    EXPECT_EQ(report.count(kNote), c.notes);
+    EXPECT_EQ(report.count(kWarning), c.warnings);
+    const QStringList all = lines(report);
+    if (c.leftOut == 0) {
+      EXPECT_EQ(report.count(kAdvice), c.advice);
+      EXPECT_FALSE(all.join('\n').contains(QStringLiteral("省略")));
+    } else {
+      EXPECT_EQ(report.count(kAdvice), c.advice + 1);
+      EXPECT_EQ(all.count(advice(closing.arg(c.leftOut))), 1);
+    }
+  }
+}
+
 TEST(StrictChecker, ReadsTheGhostUnderTest) {
   TempHome home;
   writeSheet(home, QStringLiteral("Ghost.PNG"), 576, 64);

@@ -29,3 +29,19 @@ TEST(FrmErrmsg, RefreshesOnItsTimerAndClosesOnDoubleClick) {
   QTest::mouseDClick(form.txtErr->viewport(), Qt::LeftButton);
   EXPECT_FALSE(form.isVisible());
 }
+
+TEST(FrmErrmsg, AHiddenWindowBuildsNoReport) {
+  int built = 0;
+  frmErrmsg form([&] {
+    ++built;
+    return QStringLiteral(" [注　意]:x\r\n");
+  });
+  form.Timer1_Timer();
+  EXPECT_EQ(built, 0);
+  form.show();
+  form.Timer1_Timer();
+  EXPECT_EQ(built, 1);
+  form.hide();
+  form.Timer1_Timer();
+  EXPECT_EQ(built, 1);
+}
