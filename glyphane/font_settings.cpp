@@ -1,5 +1,6 @@
 #include "font_settings.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -94,9 +95,10 @@ bool WriteFontFile(const QString& path, const FontRecord& font, const QStringLis
   return mdlFont::WriteFontFile(path, font, unrecognisedLines);
 }
 
-QString WrittenMessage() {
-  return QStringLiteral(
-      "出力したmyfont.txtをPLのディレクトリの中に入れてください。\n"
+QString WrittenMessage(const QString& folder) {
+  return QStringLiteral("myfont.txtを次のフォルダに書き出しました。\n") + QDir::toNativeSeparators(folder) +
+         QStringLiteral(
+      "\n"
       "PLのデザインを[プリセット]-[オリジナル]にし、\n"
       "[フォント]-[オリジナルフォント]を設定してください。\n"
       "\n"

@@ -27,8 +27,10 @@ FontFileContent ReadFontFile(const QString& path);
 // The file written whole, in the order the viewer expects, the unknown lines after it.
 bool WriteFontFile(const QString& path, const FontRecord& font, const QStringList& unrecognisedLines);
 
-// The message shown after writing.
-QString WrittenMessage();
+// The message shown after writing into `folder`.
+QString WrittenMessage(const QString& folder);
+// What stands beside a font list whose font is not installed here.
+inline constexpr char16_t kNotInstalled[] = u"未インストールのフォントです";
 
 // The eight sliders in their order: size, width, height, left, top, narrow_size, narrow_left,
 // narrow_top.

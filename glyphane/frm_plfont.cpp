@@ -15,6 +15,7 @@
 
 #include "glyphane/glyphane_icon.h"
 #include "glyphane/preview.h"
+#include "platform/suite_folder.h"
 #include "shared/fonts.h"
 #include "shared/message_box.h"
 #include "shared/picture_box.h"
@@ -46,6 +47,8 @@ frmPLfont::frmPLfont(const QString& folder, QWidget* parent) : QWidget(parent), 
   buildControls();
 }
 
+frmPLfont::frmPLfont(QWidget* parent) : frmPLfont(platform::suiteFolder(), parent) {}
+
 QString frmPLfont::FontFilePath() const { return folder_ + QString::fromUtf16(mdlFont::kFontFileName); }
 
 void frmPLfont::buildControls() {
@@ -76,7 +79,7 @@ void frmPLfont::buildControls() {
   };
   for (int i = 0; i < mdlPLfont::kSliderCount; ++i) slider(i);
 
-  auto fontRow = [this](QGridLayout* grid, QComboBox*& combo, QPushButton*& apply) {
+  auto fontRow = [this](QGridLayout* grid, QComboBox*& combo, QPushButton*& apply, QLabel*& missing) {
     combo = new QComboBox(this);
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
@@ -84,8 +87,14 @@ void frmPLfont::buildControls() {
     apply = new QPushButton(tr8(u"適用"), this);
     grid->addWidget(combo, 0, 0, 1, 2);
     grid->addWidget(apply, 0, 2);
+    missing = new QLabel(tr8(mdlPLfont::kNotInstalled), this);
+    missing->setStyleSheet(QStringLiteral("QLabel { color: #b00020; }"));
+    missing->hide();
+    grid->addWidget(missing, 1, 0, 1, 3);
   };
+  // Row 1 of each group is the note under its font list.
   auto sliderRow = [this](QGridLayout* grid, int row, const QString& caption, int i) {
+    ++row;
     grid->addWidget(new QLabel(caption, this), row, 0);
     grid->addWidget(HScroll1[i], row, 1);
     grid->addWidget(Label1[i], row, 2);
@@ -93,7 +102,7 @@ void frmPLfont::buildControls() {
 
   auto* wide = new QGroupBox(tr8(u"全角フォント設定"), this);
   auto* wideGrid = new QGridLayout(wide);
-  fontRow(wideGrid, Combo1, Command1);
+  fontRow(wideGrid, Combo1, Command1, lblNotInstalled[0]);
   sliderRow(wideGrid, 1, tr8(u"フォントサイズ"), mdlPLfont::kSize);
   sliderRow(wideGrid, 2, tr8(u"幅"), mdlPLfont::kWidth);
   sliderRow(wideGrid, 3, tr8(u"高さ"), mdlPLfont::kHeight);
@@ -103,20 +112,20 @@ void frmPLfont::buildControls() {
 
   auto* narrow = new QGroupBox(tr8(u"半角フォント設定"), this);
   auto* narrowGrid = new QGridLayout(narrow);
-  fontRow(narrowGrid, Combo2, Command4);
+  fontRow(narrowGrid, Combo2, Command4, lblNotInstalled[1]);
   sliderRow(narrowGrid, 1, tr8(u"フォントサイズ"), mdlPLfont::kNarrowSize);
   sliderRow(narrowGrid, 2, tr8(u"位置（横）"), mdlPLfont::kNarrowLeft);
   sliderRow(narrowGrid, 3, tr8(u"位置（縦）"), mdlPLfont::kNarrowTop);
   Check2 = new QCheckBox(tr8(u"２バイト扱い"), this);
-  narrowGrid->addWidget(Check2, 4, 0, 1, 3);
-  narrowGrid->setRowStretch(5, 1);
+  narrowGrid->addWidget(Check2, 5, 0, 1, 3);
+  narrowGrid->setRowStretch(6, 1);
   top->addWidget(narrow);
 
   auto* header = new QGroupBox(tr8(u"ヘッダ文字列設定"), this);
   auto* headerGrid = new QGridLayout(header);
-  fontRow(headerGrid, Combo3, Command7);
+  fontRow(headerGrid, Combo3, Command7, lblNotInstalled[2]);
   Label_head = new QLabel(tr8(u"Pelorin - PLたん,うにゅうモドキ"), this);
-  headerGrid->addWidget(Label_head, 1, 0, 1, 3);
+  headerGrid->addWidget(Label_head, 2, 0, 1, 3);
   root->addWidget(header);
 
   auto* options = new QHBoxLayout;
@@ -167,17 +176,25 @@ void frmPLfont::Form_Load() {
 void frmPLfont::readFile() {
   mdlPLfont::FontFileContent c = mdlPLfont::ReadFontFile(FontFilePath());
   unrecognised_ = c.unrecognisedLines;
-  font_ = c.font;
-  // A file that names fonts this desktop cannot show is read as the defaults.
-  if (!c.readable || !mdlPLfont::FontCanBeSet(font_.FontName) || !mdlPLfont::FontCanBeSet(font_.NarrowFontName) ||
-      !mdlPLfont::FontCanBeSet(font_.HeaderFontName))
-    font_ = mdlPLfont::DefaultFont();
+  // A font missing here is still the user's choice for the viewer's desktop: the file's names
+  // and values stay, so that writing changes only what the user changed.
+  font_ = c.readable ? c.font : mdlPLfont::DefaultFont();
+}
+
+void frmPLfont::showInstalled() {
+  const QString names[3] = {font_.FontName, font_.NarrowFontName, font_.HeaderFontName};
+  for (int i = 0; i < 3; ++i) {
+    const bool missing = !names[i].isEmpty() && !mdlPLfont::FontCanBeSet(names[i]);
+    lblNotInstalled[i]->setVisible(missing);
+    lblNotInstalled[i]->setToolTip(missing ? names[i] : QString());
+  }
 }
 
 void frmPLfont::refreshAll() {
   Combo1->setEditText(font_.FontName);
   Combo2->setEditText(font_.NarrowFontName);
   Combo3->setEditText(font_.HeaderFontName);
+  showInstalled();
   setHeaderFont();
   drawPreview();
   setSliders();
@@ -212,6 +229,7 @@ void frmPLfont::applyFont(QComboBox* list, QString FontRecord::*field) {
     return;
   }
   font_.*field = name;
+  showInstalled();
   if (field == &FontRecord::HeaderFontName) setHeaderFont();
   else drawPreview();
 }
@@ -231,7 +249,7 @@ void frmPLfont::Command3_Click() {
     suiteBox::message(tr8(u"myfont.txtを書き出せませんでした。\n") + FontFilePath(), suiteBox::Icon::Critical);
     return;
   }
-  suiteBox::message(mdlPLfont::WrittenMessage());
+  suiteBox::message(mdlPLfont::WrittenMessage(folder_));
 }
 
 void frmPLfont::Command5_Click() {

@@ -18,6 +18,8 @@ class PictureBox;
 class frmPLfont : public QWidget {
   Q_OBJECT
  public:
+  // Works on the "myfont.txt" of the suite folder, the one the viewer reads.
+  explicit frmPLfont(QWidget* parent = nullptr);
   // `folder` is where "myfont.txt" is read and written (ends in "/").
   explicit frmPLfont(const QString& folder, QWidget* parent = nullptr);
 
@@ -49,6 +51,8 @@ class frmPLfont : public QWidget {
   QCheckBox* Check3;
   QLabel* Label_head;
   PictureBox* Picture1;
+  // Under each font list (full-width, half-width, header): shown while its font is not installed.
+  QLabel* lblNotInstalled[3];
 
  public Q_SLOTS:
   void Command1_Click();
@@ -71,6 +75,7 @@ class frmPLfont : public QWidget {
   void setSliders();
   void drawPreview();
   void setHeaderFont();
+  void showInstalled();
 
   QString folder_;
   mdlPLfont::FontRecord font_;

@@ -1,9 +1,7 @@
 #include <QApplication>
-#include <QDir>
 
 #include "glyphane/frm_plfont.h"
 #include "glyphane/glyphane_icon.h"
-#include "platform/suite_folder.h"
 #include "shared/app_start.h"
 
 int main(int argc, char** argv) {
@@ -12,17 +10,15 @@ int main(int argc, char** argv) {
   info.command = QStringLiteral("glyphane");
   info.usage = QStringLiteral(
       "glyphane [--home DIR]\n"
-      "Edits and previews the viewer's font file myfont.txt in the current folder.\n"
-      "  --home DIR  work on the myfont.txt of the suite folder DIR instead\n"
+      "Edits and previews the viewer's font file myfont.txt in the suite folder.\n"
+      "  --home DIR  work on the myfont.txt of the suite folder DIR\n"
       "  --help      show this text\n"
       "  --version   print the version number");
   info.icon = GlyphaneIconMark();
   info.desktopFileName = QStringLiteral("glyphane");
-  return suiteApp::run(argc, argv, info, [](QApplication&, const suiteApp::Arguments& args) {
-    // Without --home the tool works where it was started, as it always has.
-    QString folder = args.home.isEmpty() ? QDir::currentPath() : platform::suiteFolder();
-    if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
-    frmPLfont window(folder);
+  return suiteApp::run(argc, argv, info, [](QApplication&, const suiteApp::Arguments&) {
+    // The file the viewer reads, wherever the tool was started from.
+    frmPLfont window;
     window.Form_Load();
     window.show();
     return QApplication::exec();

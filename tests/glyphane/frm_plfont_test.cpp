@@ -4,7 +4,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -14,6 +16,7 @@
 #include <memory>
 
 #include "platform/platform_support.h"
+#include "platform/suite_folder.h"
 #include "save_targets.h"
 #include "shared/font_file.h"
 #include "shared/fonts.h"
@@ -75,11 +78,55 @@ TEST_F(GlyphaneWindow, StartsFromTheFileWithItsFontsInTheLists) {
   w->grab().save(testing_support::outputPath("glyphane_window.png"));
 }
 
-TEST_F(GlyphaneWindow, AFileNamingAnUnknownFontLeavesTheDefaults) {
-  home.write("myfont.txt", QStringLiteral("P-L FontFile\nfontname=\"No Such Font 4711\"\nsize=20\n; kept\n"));
+// Mended: such a file used to be read as the defaults, and the next write put them over it.
+TEST_F(GlyphaneWindow, AFileNamingFontsNotInstalledKeepsItsValues) {
+  FontRecord file = mdlPLfont::DefaultFont();
+  file.FontName = QStringLiteral("No Such Font 4711");
+  file.HeaderFontName = QStringLiteral("Another Missing Font");
+  file.Size = 20;
+  file.Width = 11;
+  file.Height = 12;
+  file.Left = 3;
+  file.Top = -2;
+  file.NarrowTop = 5;
+  ASSERT_TRUE(mdlPLfont::WriteFontFile(home.file("myfont.txt"), file, {QStringLiteral("; kept")}));
+  auto w = open();
+  EXPECT_EQ(w->Font(), file);
+  EXPECT_EQ(w->UnrecognisedLines(), QStringList{QStringLiteral("; kept")});
+  EXPECT_EQ(w->Combo1->currentText(), file.FontName);
+  EXPECT_EQ(w->Combo3->currentText(), file.HeaderFontName);
+  EXPECT_EQ(labels(*w), (QStringList{"20", "22", "24", "3", "-2", "9", "0", "5"}));
+  // The lists whose font is missing say so; the installed one does not.
+  EXPECT_TRUE(w->lblNotInstalled[0]->isVisible());
+  EXPECT_FALSE(w->lblNotInstalled[1]->isVisible());
+  EXPECT_TRUE(w->lblNotInstalled[2]->isVisible());
+  EXPECT_EQ(w->lblNotInstalled[0]->toolTip(), file.FontName);
+  w->grab().save(testing_support::outputPath("glyphane_missing_fonts.png"));
+
+  // One slider moved: the written file differs from the read one in that value only.
+  w->HScroll1[mdlPLfont::kNarrowLeft]->setValue(4);
+  w->Command3_Click();
+  FontRecord expected = file;
+  expected.NarrowLeft = 4;
+  testing_support::TempHome other;
+  ASSERT_TRUE(mdlPLfont::WriteFontFile(other.file("myfont.txt"), expected, {QStringLiteral("; kept")}));
+  EXPECT_EQ(home.readBytes("myfont.txt"), other.readBytes("myfont.txt"));
+
+  // A font that is installed, applied to the list, clears its note.
+  w->Combo1->setEditText(QString::fromUtf16(kMinchoFont));
+  w->Command1_Click();
+  EXPECT_EQ(w->Font().FontName, QString::fromUtf16(kMinchoFont));
+  EXPECT_EQ(w->Font().Size, 20);
+  EXPECT_FALSE(w->lblNotInstalled[0]->isVisible());
+  EXPECT_TRUE(w->lblNotInstalled[2]->isVisible());
+}
+
+TEST_F(GlyphaneWindow, AnUnreadableFileLeavesTheDefaults) {
+  // A folder where the file should be cannot be read as one.
+  ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("myfont.txt")));
   auto w = open();
   EXPECT_EQ(w->Font(), mdlPLfont::DefaultFont());
-  EXPECT_EQ(w->UnrecognisedLines(), QStringList{QStringLiteral("; kept")});
+  for (QLabel* note : w->lblNotInstalled) EXPECT_FALSE(note->isVisible());
 }
 
 TEST_F(GlyphaneWindow, SizeSliderWithChangeAllSetsEveryValue) {
@@ -113,10 +160,25 @@ TEST_F(GlyphaneWindow, WritingKeepsUnknownLinesAndTellsWhatToDo) {
   EXPECT_EQ(home.readBytes("myfont.txt"), fixtureBytes("unrecognised_written.txt"));
   ASSERT_EQ(boxes.size(), 1);
   EXPECT_EQ(boxes[0].split(QLatin1Char('\n')),
-            (QStringList{QStringLiteral("出力したmyfont.txtをPLのディレクトリの中に入れてください。"),
+            (QStringList{QStringLiteral("myfont.txtを次のフォルダに書き出しました。"), home.path(),
                          QStringLiteral("PLのデザインを[プリセット]-[オリジナル]にし、"),
                          QStringLiteral("[フォント]-[オリジナルフォント]を設定してください。"), QString(),
                          QStringLiteral("PLが起動中であればPLのフォント設定を再設定してください。")}));
+}
+
+TEST_F(GlyphaneWindow, WorksInTheSuiteFolderAndNamesItAfterWriting) {
+  testing_support::TempHome suite;
+  platform::setSuiteFolder(suite.path());
+  suite.write("myfont.txt", QStringLiteral("P-L FontFile\nsize=14\n"));
+  frmPLfont w;
+  w.Form_Load();
+  EXPECT_EQ(w.FontFilePath(), suite.file("myfont.txt"));
+  EXPECT_EQ(w.Font().Size, 14);
+  w.Command3_Click();
+  EXPECT_EQ(mdlFont::ReadFontFile(suite.file("myfont.txt")).Size, 14);
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_EQ(boxes[0].split(QLatin1Char('\n')).value(1), suite.path());
+  EXPECT_FALSE(QFile::exists(QDir::current().filePath(QStringLiteral("myfont.txt"))));
 }
 
 TEST_F(GlyphaneWindow, AFailedWriteSaysSo) {
@@ -214,23 +276,27 @@ TEST_F(GlyphaneWindow, GridAndTwoByteChecksRedrawThePreview) {
 
 namespace {
 
-// The program itself: started in a folder, it works on that folder's font file until it is
-// told to end.
-TEST(GlyphaneProgram, StartsOnTheFileOfItsFolderAndEndsOnASignal) {
+// The program itself: started in any folder without --home, it works in the suite folder (the
+// one the viewer reads) until it is told to end.
+TEST(GlyphaneProgram, WorksInTheSuiteFolderAndEndsOnASignal) {
   testing_support::TempHome home;
+  testing_support::TempHome data;
   QProcess p;
   p.setProgram(QStringLiteral(TEST_BIN_DIR "/glyphane"));
   p.setWorkingDirectory(home.path());
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  env.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
   p.setProcessEnvironment(env);
   p.start();
   ASSERT_TRUE(p.waitForStarted(10000));
-  QTest::qWait(1500);
+  // The suite folder is made on first use, when the window reads its file.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(data.file("pelorin")).isDir(); }, 10000));
   p.terminate();
   ASSERT_TRUE(p.waitForFinished(10000));
   EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  EXPECT_TRUE(QDir(home.path()).isEmpty());
 
   p.setArguments({QStringLiteral("--help")});
   p.start();
