@@ -138,6 +138,10 @@ void frmMain::buildControls() {
   lblTime = new QLabel(QStringLiteral("0:00/0:00"), this);
   lblTime->setGeometry(kWidth - 92, 27, 88, 18);
   lblTime->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  lblMediaError = new QLabel(this);
+  lblMediaError->setGeometry(4, 27, kWidth - 100, 18);
+  lblMediaError->setStyleSheet(QStringLiteral("QLabel { color: #b00020; }"));
+  lblMediaError->hide();
 
   cmbGhost = new QComboBox(this);
   cmbGhost->setEditable(true);
@@ -378,6 +382,11 @@ void frmMain::showSong() {
   lengthText_ = mdlPlayer::TimeText(player_.Length());
   lblTime->setText(QStringLiteral("0:00/") + lengthText_);
   picTimeBar->setLineEnd(0);
+  const QString why = player_.ACappella() ? QString() : player_.errorString();
+  lblMediaError->setText(why);
+  lblMediaError->setToolTip(why);
+  lblMediaError->setVisible(!why.isEmpty());
+  picTimeBar->setVisible(why.isEmpty());
 }
 
 void frmMain::refreshCaption() { setWindowTitle(titleMark_ + titleText_); }

@@ -123,6 +123,8 @@ class frmMain : public QWidget {
   QPushButton* checkOpen = nullptr;
   TimeBar* picTimeBar = nullptr;
   QLabel* lblTime = nullptr;
+  // Why the loaded song cannot sound, in one line over the time bar; hidden when it can.
+  QLabel* lblMediaError = nullptr;
   QLabel* lblFile = nullptr;
   QComboBox* cmbGhost = nullptr;
   QPushButton* cmdGhostRefresh = nullptr;

@@ -4,7 +4,9 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QMediaFormat>
 #include <QMediaPlayer>
+#include <QMimeDatabase>
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
@@ -13,6 +15,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+
+#include <dlfcn.h>
 
 namespace platform {
 namespace {
@@ -101,6 +105,56 @@ void halt(Device& d) {
   holdAt(d, p);
 }
 
+// What the GStreamer installation lacks for playing a song. Qt's GStreamer player dereferences
+// the decoding bins it cannot create, so a player is only made when they exist; its plugins
+// are only recommended by the package, so they may well be missing.
+enum class Missing { Nothing, Decoder, AudioOutput };
+
+Missing missingGstreamerParts() {
+  // Another backend chosen by the user needs none of GStreamer's elements.
+  const QByteArray backend = qgetenv("QT_MEDIA_BACKEND");
+  if (!backend.isEmpty() && backend != "gstreamer") return Missing::Nothing;
+  static const Missing missing = [] {
+    // Loaded at run time: the library comes with Qt Multimedia, its headers need not.
+    void* lib = dlopen("libgstreamer-1.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) return Missing::Decoder;
+    using InitCheck = int (*)(int*, char***, void**);
+    using FactoryFind = void* (*)(const char*);
+    using ObjectUnref = void (*)(void*);
+    const auto init = reinterpret_cast<InitCheck>(dlsym(lib, "gst_init_check"));
+    const auto find = reinterpret_cast<FactoryFind>(dlsym(lib, "gst_element_factory_find"));
+    const auto unref = reinterpret_cast<ObjectUnref>(dlsym(lib, "gst_object_unref"));
+    if (!init || !find || !unref || !init(nullptr, nullptr, nullptr)) return Missing::Decoder;
+    const auto has = [&](const char* element) {
+      void* factory = find(element);
+      if (factory) unref(factory);
+      return factory != nullptr;
+    };
+    // The library stays loaded: Qt's backend uses it for the rest of the run.
+    if (!has("uridecodebin") || !has("decodebin") || !has("filesrc")) return Missing::Decoder;
+    for (const char* element : {"audioconvert", "audioresample", "volume", "autoaudiosink"})
+      if (!has(element)) return Missing::AudioOutput;
+    return Missing::Nothing;
+  }();
+  return missing;
+}
+
+// A file the backend did not open: when it is of a kind the backend names but cannot decode
+// here, the decoder is what is missing rather than the file that is broken.
+bool noDecoderFor(const QString& path) {
+  const QMimeDatabase db;
+  const QMimeType type = db.mimeTypeForFile(path);
+  if (!type.isValid() || type.isDefault()) return false;
+  QMediaFormat any;
+  const QList<QMediaFormat::FileFormat> decodable = any.supportedFileFormats(QMediaFormat::Decode);
+  for (int f = QMediaFormat::UnspecifiedFormat + 1; f <= QMediaFormat::LastFileFormat; ++f) {
+    const auto format = static_cast<QMediaFormat::FileFormat>(f);
+    const QMimeType named = db.mimeTypeForName(QMediaFormat(format).mimeType().name());
+    if (named.isValid() && (type == named || type.inherits(named.name()))) return !decodable.contains(format);
+  }
+  return false;
+}
+
 bool loaded(QMediaPlayer::MediaStatus s) {
   return s == QMediaPlayer::LoadedMedia || s == QMediaPlayer::BufferedMedia || s == QMediaPlayer::BufferingMedia;
 }
@@ -115,6 +169,11 @@ int openDevice(const QStringList& t) {
   if (alias.isEmpty()) alias = path;
   if (devices().count(alias)) return kMediaAliasInUse;
   if (!QFileInfo(path).isFile()) return kMediaFileNotFound;
+  switch (missingGstreamerParts()) {
+    case Missing::Decoder: return kMediaNoDecoder;
+    case Missing::AudioOutput: return kMediaNoAudioOutput;
+    case Missing::Nothing: break;
+  }
 
   auto d = std::make_unique<Device>();
   d->output = std::make_unique<QAudioOutput>();
@@ -154,7 +213,7 @@ int openDevice(const QStringList& t) {
     limit.start(openLimitMs);
     wait.exec(QEventLoop::ExcludeUserInputEvents);
   }
-  if (failed || dev->player->mediaStatus() == QMediaPlayer::InvalidMedia) return kMediaCannotPlay;
+  if (failed || dev->player->mediaStatus() == QMediaPlayer::InvalidMedia) return noDecoderFor(path) ? kMediaNoDecoder : kMediaCannotPlay;
   if (!loaded(dev->player->mediaStatus())) return kMediaOpenTimedOut;
   // Some demuxers know the length only a moment after the media counts as loaded.
   if (dev->player->duration() <= 0) {
@@ -281,6 +340,8 @@ QString mediaErrorText(int code) {
     case kMediaCannotPlay: return QStringLiteral("このファイルは再生できない形式です。");
     case kMediaOpenTimedOut: return QStringLiteral("ファイルの読み込みが時間内に終わりませんでした。");
     case kMediaPlaybackFailed: return QStringLiteral("再生中にエラーが発生しました。");
+    case kMediaNoDecoder: return QStringLiteral("この形式のデコーダがありません。");
+    case kMediaNoAudioOutput: return QStringLiteral("音声の出力先がありません。");
     default: return {};
   }
 }

@@ -17,6 +17,8 @@ enum MediaError : int {
   kMediaCannotPlay = 6,
   kMediaOpenTimedOut = 7,
   kMediaPlaybackFailed = 8,
+  kMediaNoDecoder = 9,
+  kMediaNoAudioOutput = 10,
 };
 
 // Carries out one command; `result` receives the text a status query answers (empty for

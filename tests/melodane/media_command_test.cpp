@@ -174,7 +174,7 @@ TEST_F(Media, FailuresHaveTheirOwnCodes) {
   EXPECT_EQ(mediaCommand("open \"" + tone + "\" alias SONG"), kMediaAliasInUse);
   EXPECT_EQ(mediaCommand("seek song to soon"), kMediaBadParameter);
   EXPECT_EQ(mediaCommand("set song time format frames"), kMediaBadParameter);
-  for (int code = kMediaUnknownCommand; code <= kMediaPlaybackFailed; ++code) EXPECT_FALSE(mediaErrorText(code).isEmpty()) << code;
+  for (int code = kMediaUnknownCommand; code <= kMediaNoAudioOutput; ++code) EXPECT_FALSE(mediaErrorText(code).isEmpty()) << code;
   EXPECT_TRUE(mediaErrorText(999).isEmpty());
 }
 
