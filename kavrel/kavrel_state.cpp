@@ -2,11 +2,14 @@
 
 #include <QUrl>
 
+#include <memory>
+
 #include "platform/shell.h"
 #include "platform/suite_folder.h"
 #include "shared/datapath.h"
 #include "shared/ghost_def.h"
 #include "shared/ghost_list.h"
+#include "shared/ghost_list_lock.h"
 #include "shared/mdl_func.h"
 #include "shared/picture_file.h"
 
@@ -17,6 +20,7 @@ struct State {
   QString folder;
   bool stale = true;
   int viewerGhost = 0;
+  std::unique_ptr<mdlGhostList::ListLock> lock;
 };
 
 State& st() {
@@ -44,6 +48,23 @@ QString ListFilePath() {
   const QString wanted = ProgramFolder() + QStringLiteral("ghost.txt");
   const QString found = text::findFile(wanted);
   return found.isEmpty() ? wanted : found;
+}
+
+bool LockList(QString* busy, int waitMs) {
+  State& s = st();
+  if (s.lock && s.lock->isLocked()) return true;
+  s.lock = std::make_unique<mdlGhostList::ListLock>(ProgramFolder());
+  if (s.lock->tryLock(waitMs) != mdlGhostList::ListLock::Result::Held) return true;
+  if (busy) *busy = ListBusyText(s.lock->holder());
+  s.lock.reset();
+  return false;
+}
+
+void UnlockList() { st().lock.reset(); }
+
+QString ListBusyText(const QString& holder) {
+  return QStringLiteral(u"ゴーストリストは %1 が編集中です。そちらを閉じてから開いてください。")
+      .arg(holder.isEmpty() ? QStringLiteral(u"他のプログラム") : holder);
 }
 
 int LoadList() {

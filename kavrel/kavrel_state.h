@@ -16,6 +16,14 @@ void SetProgramFolder(const QString& folder);
 // The list file under either spelling of its name, or "ghost.txt" when there is none yet.
 QString ListFilePath();
 
+// Takes the lock of the list file for the rest of the run, so that no other Kavrel and no
+// drop install in the viewer writes the list meanwhile. False when another program holds it;
+// `busy` then tells the user who. A folder that takes no lock file is worked in unlocked.
+bool LockList(QString* busy = nullptr, int waitMs = 2000);
+void UnlockList();
+// The message of a list another program is editing.
+QString ListBusyText(const QString& holder);
+
 // The ghost table as Kavrel reads it (no built-in ghost, unknown dates marked, read errors
 // reported), loaded from the list file.
 int LoadList();
