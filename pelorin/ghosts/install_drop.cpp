@@ -6,6 +6,7 @@
 #include "pelorin/state/script_queue.h"
 #include "shared/ghost_def.h"
 #include "shared/ghost_list.h"
+#include "shared/ghost_list_lock.h"
 
 namespace mdlGhostDrop {
 namespace {
@@ -28,6 +29,14 @@ class BusyPointer {
  private:
   const InstallHooks& hooks_;
 };
+
+// The holder's name comes from a file in the list folder: no tag of it may reach the script.
+QString listBusyTalk(QString holder) {
+  holder.remove(QLatin1Char('\\'));
+  if (holder.isEmpty()) holder = QStringLiteral(u"他のプログラム");
+  return QStringLiteral(u"\\t\\h\\s[8]ゴーストリストは今、") + holder +
+         QStringLiteral(u"で編集中です。\\w8\\w8\\uそっちを閉じてから、もう一回落としてや。\\e");
+}
 
 QString doubledBackslashes(QString s) { return s.replace(QLatin1Char('\\'), QLatin1String("\\\\")); }
 
@@ -53,6 +62,15 @@ InstallResult InstallDroppedGhosts(const QStringList& paths, bool overwrite, con
   const BusyPointer busy(hooks);
   if (paths.size() > kMaxDroppedFiles) {
     result.report = kTooMany;
+    mdlSSTP::scriptQueue().PushOwnTalk(result.report);
+    return result;
+  }
+
+  // Kavrel saving its own copy of the list later would drop what is installed here.
+  mdlGhostList::ListLock lock(mdlGhostList::ListFolder());
+  if (lock.tryLock(kListLockWaitMs) == mdlGhostList::ListLock::Result::Held) {
+    result.listBusy = true;
+    result.report = listBusyTalk(lock.holder());
     mdlSSTP::scriptQueue().PushOwnTalk(result.report);
     return result;
   }

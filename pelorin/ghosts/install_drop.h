@@ -12,6 +12,8 @@ namespace mdlGhostDrop {
 
 // More files than this in one drop install nothing.
 inline constexpr int kMaxDroppedFiles = 16;
+// How long a drop waits for another program's hold on the ghost list to end.
+inline constexpr int kListLockWaitMs = 1000;
 
 // What the installation needs from the window and the other modules (the window wires them to
 // the FMO, the surface cache and the wait pointer). Empty members are skipped.
@@ -22,13 +24,14 @@ struct InstallHooks {
 };
 
 struct InstallResult {
-  int installed = 0;  // ghosts installed
-  QString report;     // the viewer's own talk that was queued
+  int installed = 0;      // ghosts installed
+  bool listBusy = false;  // another program (Kavrel) was editing the list: nothing was installed
+  QString report;         // the viewer's own talk that was queued
 };
 
 // Installs the dropped definition files in the order given; `overwrite` is the Shift key
 // held while dropping. The ghost list must have been loaded before (its folder is where the
-// files go and where the list is saved).
+// files go and where the list is saved); the list's lock is held while it is changed.
 InstallResult InstallDroppedGhosts(const QStringList& paths, bool overwrite, const InstallHooks& hooks);
 
 // The local files a drop carries; nothing when the drop carries no files at all (then it is

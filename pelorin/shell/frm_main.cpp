@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "pelorin/ghosts/fmo_publisher.h"
+#include "pelorin/ghosts/ghost_list_watch.h"
 #include "pelorin/log/log_buf.h"
 #include "pelorin/playback/balloon.h"
 #include "pelorin/playback/builtin_art.h"
@@ -124,6 +125,7 @@ void frmMain::connectReports() {
   connect(&engine_, &PlaybackEngine::readNextTaken, this, &frmMain::ReadNextTaken);
   connect(&engine_, &PlaybackEngine::talkTimerChanged, this, &frmMain::SetTalkTimer);
   connect(&engine_, &PlaybackEngine::mainTickDone, this, &frmMain::ClockCheck);
+  connect(&engine_, &PlaybackEngine::mainTickDone, this, &frmMain::ReloadChangedList);
   connect(&sstp_, &mdlSSTP::SstpWindow::fmoChanged, this, &frmMain::reloadFMOatSSP);
   connect(&sstp_, &mdlSSTP::SstpWindow::endRequested, this, &frmMain::QuicklyEnd);
   connect(&sstp_, &mdlSSTP::SstpWindow::moved, this, &frmMain::SetWindowPosiston);
@@ -224,6 +226,9 @@ bool frmMain::Form_Load(mdlSettings::StartupSettings* startup, QString* error) {
   setWindowTitle(s.WindowMode ? QStringLiteral("Pelorin") : QString());
 
   mdlGhostList::LoadGhostList(pelorin::ghostListPath());
+  listWatch_ = new GhostListWatch(this);
+  listWatch_->watch(pelorin::ghostListPath());
+  connect(listWatch_, &GhostListWatch::changed, this, [this] { listChanged_ = true; });
   ReloadSetting();
 
   mdlClockCheck::StartClock(startup->hoursSinceSave);
@@ -267,6 +272,12 @@ void frmMain::ClockCheck() {
   const mdlClockCheck::ClockEvents events = mdlClockCheck::ClockCheck();
   if (events.newMinute) mdlFMO::OnMinuteChanged(*events.newMinute);
   if (events.newHour) saveSettings();
+}
+
+void frmMain::ReloadChangedList() {
+  if (!listChanged_ || ending_ || mdlPlayState::PlayState() != mdlPlayState::kReady) return;
+  listChanged_ = false;
+  mnuReload_Click();
 }
 
 void frmMain::reloadFMOatSSP() { mdlFMO::ReloadFMOatSSP(); }

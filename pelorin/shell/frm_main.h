@@ -23,6 +23,7 @@
 
 class frmSelGhost;
 class frmSetting;
+class GhostListWatch;
 
 class frmMain : public QWidget, public mdlPlayback::PlaybackWindow {
   Q_OBJECT
@@ -213,6 +214,8 @@ class frmMain : public QWidget, public mdlPlayback::PlaybackWindow {
   void ReadNextTaken();
   void ClockCheck();
   void RememberUrl(const QString& address);
+  // A ghost list another program changed is reloaded as the reload item does, once no script plays.
+  void ReloadChangedList();
 
  protected:
   void closeEvent(QCloseEvent* e) override;
@@ -268,4 +271,6 @@ class frmMain : public QWidget, public mdlPlayback::PlaybackWindow {
   bool dragging_ = false;
   bool ending_ = false;
   bool shutDown_ = false;
+  GhostListWatch* listWatch_ = nullptr;
+  bool listChanged_ = false;
 };

@@ -11,6 +11,8 @@
 #include <QShortcut>
 
 #include "frm_main.h"
+
+#include "pelorin/ghosts/ghost_list_watch.h"
 #include "pelorin/ghosts/fmo_publisher.h"
 #include "pelorin/ghosts/install_drop.h"
 #include "pelorin/shell/frm_sel_ghost.h"
@@ -277,6 +279,9 @@ void frmMain::mnuReload_Click() {
   };
   hooks.afterLoad = [this] { unsetCursor(); };
   mdlGhostRegistry::ReloadGhosts(pelorin::ghostListPath(), hooks);
+  // What was just read counts as seen; the settings may have named another list meanwhile.
+  listChanged_ = false;
+  if (listWatch_) listWatch_->watch(pelorin::ghostListPath());
 }
 
 void frmMain::mnuBafBreak_Click() {
@@ -496,7 +501,9 @@ void frmMain::dropEvent(QDropEvent* e) {
     else
       QGuiApplication::restoreOverrideCursor();
   };
-  mdlGhostDrop::InstallDroppedGhosts(*files, e->modifiers() & Qt::ShiftModifier, hooks);
+  const mdlGhostDrop::InstallResult done = mdlGhostDrop::InstallDroppedGhosts(*files, e->modifiers() & Qt::ShiftModifier, hooks);
+  // The viewer's own save is no change of another program's.
+  if (done.installed > 0 && listWatch_) listWatch_->remember();
 }
 
 // --- tray ------------------------------------------------------------------------------------

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QProcess>
+#include <QTest>
 #include <QUrl>
 
 #include <vector>
@@ -211,3 +213,40 @@ TEST_F(InstallDrop, AGhostFolderLinkedOutOfTheSuiteTakesNothing) {
   EXPECT_NE(err.find("Ghost"), std::string::npos) << err;
   EXPECT_EQ(mdlGhost::GhostCount(), 1);
 }
+namespace {
+
+// Kavrel itself, running on the same folder, holds the list while the viewer gets a drop.
+TEST_F(InstallDrop, WhileKavrelEditsTheListNothingIsInstalled) {
+  TempHome runtime;
+  QProcess kavrel;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+  kavrel.setProcessEnvironment(env);
+  kavrel.start(QStringLiteral(TEST_BIN_DIR "/kavrel"), {QStringLiteral("--home"), home.path()});
+  ASSERT_TRUE(kavrel.waitForStarted(10000));
+  const QString lock = home.file(".ghost-list.lock");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return home.readBytes(".ghost-list.lock").startsWith(QByteArray::number(kavrel.processId()) + '\n'); },
+                              20000));
+
+  const auto refused = drop({fixture("ghosts/kiri/kiri.txt")}, false);
+  EXPECT_TRUE(refused.listBusy);
+  EXPECT_EQ(refused.installed, 0);
+  EXPECT_FALSE(QFileInfo::exists(home.file("ghost.txt")));
+  EXPECT_FALSE(QFileInfo::exists(home.file("Ghost/kiri.txt")));
+  ASSERT_EQ(talks.size(), 1u);
+  EXPECT_TRUE(talks[0].contains(QStringLiteral("kavrel (PID %1)").arg(kavrel.processId()))) << talks[0].toStdString();
+  EXPECT_TRUE(talks[0].endsWith(QStringLiteral("\\e")));
+  EXPECT_EQ(refreshes, 0);
+
+  kavrel.terminate();
+  ASSERT_TRUE(kavrel.waitForFinished(20000));
+  EXPECT_EQ(kavrel.exitCode(), 0) << kavrel.readAllStandardError().toStdString();
+  EXPECT_FALSE(QFileInfo::exists(lock));
+  // Once Kavrel has ended, the same drop goes in.
+  EXPECT_EQ(drop({fixture("ghosts/kiri/kiri.txt")}, false).installed, 1);
+  EXPECT_TRUE(QFileInfo::exists(home.file("ghost.txt")));
+  EXPECT_FALSE(QFileInfo::exists(lock));
+}
+
+}  // namespace

@@ -21,6 +21,7 @@
 #include "platform/window_endpoint.h"
 #include "shared/fmo_text.h"
 #include "shared/sstp_client.h"
+#include "shared/textfile.h"
 #include "test_support.h"
 
 using platform_testing::RuntimeDir;
@@ -249,6 +250,36 @@ TEST_F(PelorinRun, EndsCleanlyAndWithdrawsItself) {
   // Nobody else held the block, so with the viewer's entries gone it is gone too.
   EXPECT_FALSE(platform::readFmoBlock(QStringLiteral("Sakura"), fmoText::isEmptyBlock).has_value());
   EXPECT_TRUE(QFileInfo::exists(home_.file(QStringLiteral("pl-set.ini"))));
+}
+
+// Kavrel saves the list through a temporary file and a rename; the viewer notices each save,
+// also after the first one replaced the file it watched, and reloads once no script plays.
+TEST_F(PelorinRun, ReloadsTheGhostListAnotherProgramSaved) {
+  const auto ghost = [&](const QString& file, const QString& sakura) {
+    home_.write(QStringLiteral("Ghost/") + file, QStringLiteral("PLG3:Pelorin-Ghost for Ver.3\nsakura=") + sakura +
+                                                     QStringLiteral("\nunyu=ぽこ\nsurfacefile=none.png\n0-11:*\n/EOF\n"));
+    return QStringLiteral("GHOST,") + sakura + QStringLiteral(",FMO,\"Ghost\\") + file + u'"';
+  };
+  const auto save = [&](const QStringList& lines) {
+    ASSERT_TRUE(text::writeTextFile(home_.file(QStringLiteral("ghost.txt")),
+                                    (QStringList{QStringLiteral("INSTALL,,FMO,\"Ghost\\\"")} + lines + QStringList{QString(), QStringLiteral("/EOF")})
+                                            .join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+  };
+  const auto announced = [&](const QString& sakura) {
+    if (!mdlSstpClient::ReadFMOEntries()) return false;
+    for (int i = 1; i <= mdlSstpClient::GetFMOEntryCount(); ++i)
+      if (mdlSstpClient::GetFMOEntry(i).Name == sakura) return true;
+    return false;
+  };
+  const QString akane = ghost(QStringLiteral("akane.txt"), QStringLiteral("アカネ"));
+  save({akane});
+  start();
+  ASSERT_TRUE(spinUntil([&] { return announced(QStringLiteral("アカネ")); }, 20000));
+
+  save({akane, ghost(QStringLiteral("beni.txt"), QStringLiteral("ベニ"))});
+  EXPECT_TRUE(spinUntil([&] { return announced(QStringLiteral("ベニ")); }, 20000));
+  save({ghost(QStringLiteral("kon.txt"), QStringLiteral("コン"))});
+  EXPECT_TRUE(spinUntil([&] { return announced(QStringLiteral("コン")) && !announced(QStringLiteral("アカネ")); }, 20000));
 }
 
 TEST_F(PelorinRun, SecondInstanceIsRefused) {
