@@ -313,6 +313,8 @@ TEST(GlyphaneProgram, AFifoInPlaceOfTheFontFileHoldsNothingUp) {
   ASSERT_TRUE(save_targets::makeFifo(fifo));
   QProcess p;
   p.setProgram(QStringLiteral(TEST_BIN_DIR "/glyphane"));
+  // The tool works in the suite folder, so the FIFO's folder is given as that.
+  p.setArguments({QStringLiteral("--home"), home.path()});
   p.setWorkingDirectory(home.path());
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
