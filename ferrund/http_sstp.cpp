@@ -1,6 +1,6 @@
 #include "http_sstp.h"
 
-#include "platform/codepage.h"
+#include "shared/sstp_text.h"
 
 namespace httpSstp {
 namespace {
@@ -259,8 +259,7 @@ QByteArray ResponseCharset(QByteArrayView body) {
     from = eol + 1;
     if (!line.startsWith("Charset:")) continue;
     const QByteArray name = trimmed(line.sliced(8));
-    if (name == "UTF-8" || name == "EUC-JP" || name == "ISO-2022-JP") return name;
-    break;
+    return mdlSSTP::CharsetName(mdlSSTP::CharsetOfValue(QString::fromLatin1(name))).toLatin1();
   }
   return "Shift_JIS";
 }
@@ -268,10 +267,9 @@ QByteArray ResponseCharset(QByteArrayView body) {
 QByteArray ResponseBody(QByteArrayView mascotBytes, QByteArray& charset) {
   QByteArrayView bytes = mascotBytes;
   while (bytes.endsWith('\0')) bytes.chop(1);
-  if (charset == "UTF-8") return platform::fromCp932(bytes).toUtf8();
-  if (charset == "EUC-JP" || charset == "ISO-2022-JP") {
-    QByteArray out;
-    if (platform::iconvConvert("CP932", charset.constData(), bytes, out)) return out;
+  const std::optional<mdlSSTP::Charset> wanted = mdlSSTP::CharsetNamed(QString::fromLatin1(charset));
+  if (wanted && *wanted != mdlSSTP::Charset::ShiftJis) {
+    if (std::optional<QByteArray> out = mdlSSTP::EncodeText(mdlSSTP::CopyDataResponseText(bytes), *wanted)) return *out;
   }
   charset = "Shift_JIS";
   return bytes.toByteArray();
