@@ -54,7 +54,10 @@ TEST(KavrelApp, InstallsADefinitionGivenOnTheCommandLine) {
   TempHome home;
   kavrelTest::copySamples(home);
   TempHome elsewhere;
-  const QString definition = kavrelTest::writeGhost(elsewhere, {QStringLiteral("opened"), QStringLiteral(u"ひらいた")});
+  kavrelTest::GhostSpec spec;
+  spec.name = QStringLiteral("opened");
+  spec.sakura = QStringLiteral(u"ひらいた");
+  const QString definition = kavrelTest::writeGhost(elsewhere, spec);
   TempHome runtime;
   QProcess p;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
