@@ -27,6 +27,7 @@
 
 #include <atomic>
 #include <map>
+#include <optional>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -119,40 +120,16 @@ int runRelay(int argc, char** argv) {
 
 // --- the clients ------------------------------------------------------------------------------
 
-// One request over a fresh connection; true when the whole 200 reply came before the close.
-bool tcpRequest(int port) {
+// Writes `request` over a fresh connection and reads until the peer closes; nothing when the
+// connection or the write failed.
+std::optional<std::string> exchange(int port, const QByteArray& request) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
+  if (fd < 0) return std::nullopt;
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_port = htons(static_cast<uint16_t>(port));
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bool ok = ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0 && writeExact(fd, kRequest.constData(), kRequest.size());
-  std::string reply;
-  char buf[256];
-  while (ok) {
-    const ssize_t r = ::recv(fd, buf, sizeof buf, 0);
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) break;
-    reply.append(buf, static_cast<size_t>(r));
-  }
-  ::close(fd);
-  return ok && reply == "SSTP/1.4 200 OK\r\n\r\n";
-}
-
-const QByteArray kHttpBody = "EXECUTE SSTP/1.4\r\nSender: bench\r\nCommand: GetName\r\nCharset: UTF-8\r\n\r\n";
-const QByteArray kHttpRequest = "POST /api/sstp/v1 HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/plain\r\nContent-Length: " +
-                                QByteArray::number(kHttpBody.size()) + "\r\n\r\n" + kHttpBody;
-
-// One HTTP post over a fresh connection; true when the test window's response came as the body.
-bool httpRequest(int port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<uint16_t>(port));
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bool ok = ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0 && writeExact(fd, kHttpRequest.constData(), kHttpRequest.size());
+  const bool ok = ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0 && writeExact(fd, request.constData(), request.size());
   std::string reply;
   char buf[512];
   while (ok) {
@@ -162,7 +139,24 @@ bool httpRequest(int port) {
     reply.append(buf, static_cast<size_t>(r));
   }
   ::close(fd);
-  return ok && reply.rfind("HTTP/1.1 200 OK\r\n", 0) == 0 && reply.find("\r\n\r\nSSTP/1.4 200 OK\r\nbench\r\n") != std::string::npos;
+  if (!ok) return std::nullopt;
+  return reply;
+}
+
+// One request; true when the whole 200 reply came before the close.
+bool tcpRequest(int port) {
+  const std::optional<std::string> reply = exchange(port, kRequest);
+  return reply && *reply == "SSTP/1.4 200 OK\r\n\r\n";
+}
+
+const QByteArray kHttpBody = "EXECUTE SSTP/1.4\r\nSender: bench\r\nCommand: GetName\r\nCharset: UTF-8\r\n\r\n";
+const QByteArray kHttpRequest = "POST /api/sstp/v1 HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/plain\r\nContent-Length: " +
+                                QByteArray::number(kHttpBody.size()) + "\r\n\r\n" + kHttpBody;
+
+// One HTTP post; true when the test window's response came as the body.
+bool httpRequest(int port) {
+  const std::optional<std::string> reply = exchange(port, kHttpRequest);
+  return reply && reply->rfind("HTTP/1.1 200 OK\r\n", 0) == 0 && reply->find("\r\n\r\nSSTP/1.4 200 OK\r\nbench\r\n") != std::string::npos;
 }
 
 std::atomic<long> g_relayed{0};
