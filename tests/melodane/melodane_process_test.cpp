@@ -19,6 +19,25 @@
 
 namespace {
 
+// The FMO names `mascot` as the one running mascot program.
+bool announceMascot(platform::WindowHandle mascot) {
+  platform::FmoBlock b = platform::FmoBlock::open(QStringLiteral("Sakura"), platform::FmoBlock::Open::OrCreate, fmoText::isEmptyBlock);
+  return b.isOpen() &&
+         b.write(0, fmoText::encode(QStringLiteral("m.hwnd\x01%1\r\nm.name\x01霧島キリ\r\nm.keroname\x01ぽこ\r\n").arg(mascot)));
+}
+
+// Melodane on `home`, offscreen and without a session bus, playing `song`.
+bool startMelodane(QProcess& p, const testing_support::TempHome& home, const QString& song) {
+  p.setProgram(QStringLiteral(TEST_BIN_DIR "/melodane"));
+  p.setArguments({QStringLiteral("--home"), home.path(), song});
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + home.file("no-bus"));
+  p.setProcessEnvironment(env);
+  p.start();
+  return p.waitForStarted(5000);
+}
+
 TEST(MelodaneProcess, PlaysALyricsFileFromItsCommandLineAndSavesAtTheEnd) {
   platform_testing::RuntimeDir runtime;
   testing_support::TempHome home;
@@ -28,22 +47,11 @@ TEST(MelodaneProcess, PlaysALyricsFileFromItsCommandLineAndSavesAtTheEnd) {
     if (request.startsWith(QStringLiteral("SEND"))) scripts.push_back(mdlSSTP::GetHeaderValue(request, QStringLiteral("Script:")));
     return 1;
   });
-  {
-    platform::FmoBlock b = platform::FmoBlock::open(QStringLiteral("Sakura"), platform::FmoBlock::Open::OrCreate, fmoText::isEmptyBlock);
-    ASSERT_TRUE(b.isOpen());
-    ASSERT_TRUE(b.write(0, fmoText::encode(QStringLiteral("m.hwnd\x01%1\r\nm.name\x01霧島キリ\r\nm.keroname\x01ぽこ\r\n").arg(mascot.handle()))));
-  }
+  ASSERT_TRUE(announceMascot(mascot.handle()));
   const QString song = home.write("song.txt", "[00:00.20]一\n[00:00.40]二\n");
 
   QProcess p;
-  p.setProgram(QStringLiteral(TEST_BIN_DIR "/melodane"));
-  p.setArguments({QStringLiteral("--home"), home.path(), song});
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-  env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + home.file("no-bus"));
-  p.setProcessEnvironment(env);
-  p.start();
-  ASSERT_TRUE(p.waitForStarted(5000));
+  ASSERT_TRUE(startMelodane(p, home, song));
   ASSERT_TRUE(platform_testing::spinUntil([&] { return scripts.size() >= 3; }, 10000)) << scripts.size();
   EXPECT_EQ(scripts[1], QStringLiteral("\\h\\n一\\w8\\e"));
   EXPECT_EQ(scripts[2], QStringLiteral("\\h\\n二\\w8\\e"));
@@ -71,24 +79,13 @@ TEST(MelodaneProcess, AFifoInPlaceOfItsFilesHoldsNothingUp) {
       if (platform::fromCp932(m.payload).startsWith(QStringLiteral("SEND"))) ++scripts;
       return 1;
     });
-    {
-      platform::FmoBlock b = platform::FmoBlock::open(QStringLiteral("Sakura"), platform::FmoBlock::Open::OrCreate, fmoText::isEmptyBlock);
-      ASSERT_TRUE(b.isOpen());
-      ASSERT_TRUE(b.write(0, fmoText::encode(QStringLiteral("m.hwnd\x01%1\r\nm.name\x01霧島キリ\r\nm.keroname\x01ぽこ\r\n").arg(mascot.handle()))));
-    }
+    ASSERT_TRUE(announceMascot(mascot.handle()));
     const QString fifo = home.file(QString::fromLatin1(name));
     ASSERT_TRUE(save_targets::makeFifo(fifo));
     const QString song = home.write("song.txt", "[00:00.10]一\n");
 
     QProcess p;
-    p.setProgram(QStringLiteral(TEST_BIN_DIR "/melodane"));
-    p.setArguments({QStringLiteral("--home"), home.path(), song});
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + home.file("no-bus"));
-    p.setProcessEnvironment(env);
-    p.start();
-    ASSERT_TRUE(p.waitForStarted(5000));
+    ASSERT_TRUE(startMelodane(p, home, song));
     // A program stuck on the FIFO ends only by SIGKILL.
     const std::unique_ptr<QProcess, void (*)(QProcess*)> guard(&p, [](QProcess* q) {
       if (q->state() != QProcess::NotRunning) {
