@@ -20,12 +20,15 @@
 #include "shared/message_box.h"
 #include "shared/sstp_client.h"
 #include "ferrund_test_support.h"
+#include "tcp_support.h"
 #include "test_support.h"
 
 using platform_testing::RuntimeDir;
 using platform_testing::spinUntil;
 
 using ferrund_testing::freePort;
+using tcp_testing::PortHolder;
+using tcp_testing::tcpRequest;
 
 namespace {
 
@@ -66,29 +69,6 @@ class FerrundProcess {
 
  private:
   QProcess proc_;
-};
-
-// One plain SSTP request; what came back until the close.
-QByteArray tcpRequest(quint16 port, const QByteArray& request) {
-  QTcpSocket tcp;
-  tcp.connectToHost(QHostAddress::LocalHost, port);
-  if (!spinUntil([&] { return tcp.state() == QAbstractSocket::ConnectedState; }, 5000)) return "(no connection)";
-  tcp.write(request);
-  QByteArray reply;
-  spinUntil(
-      [&] {
-        reply += tcp.readAll();
-        return tcp.state() == QAbstractSocket::UnconnectedState;
-      },
-      10000);
-  return reply + tcp.readAll();
-}
-
-// Holds a loopback port for as long as it lives, when the port is free to take.
-struct PortHolder {
-  explicit PortHolder(quint16 port) { held = server.listen(QHostAddress::LocalHost, port); }
-  QTcpServer server;
-  bool held = false;
 };
 
 class RelayToPelorin : public ::testing::Test {

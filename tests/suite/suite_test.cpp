@@ -15,8 +15,6 @@
 #include <QImage>
 #include <QProcess>
 #include <QSet>
-#include <QTcpServer>
-#include <QTcpSocket>
 
 #include <csignal>
 #include <optional>
@@ -26,6 +24,7 @@
 #include "platform/codepage.h"
 #include "platform/platform_support.h"
 #include "platform/window_endpoint.h"
+#include "tcp_support.h"
 #include "shared/ghost_def.h"
 #include "shared/ghost_list.h"
 #include "shared/message_box.h"
@@ -46,12 +45,6 @@ const QString kSakura = QStringLiteral("霧島キリ");
 const QString kKero = QStringLiteral("ぽこ");
 const QString kPair = kSakura + QLatin1Char(',') + kKero;
 
-// A loopback port taken for as long as this lives, when it is free to take: the suite runs as
-// well while the user's own Ferrund holds the default ports.
-struct PortHolder {
-  explicit PortHolder(quint16 port) { server.listen(QHostAddress::LocalHost, port); }
-  QTcpServer server;
-};
 
 // What EXECUTE GetQueue tells: the scripts waiting in the ring and their Shift_JIS bytes.
 struct Queue {
@@ -208,7 +201,7 @@ class Suite : public ::testing::Test {
   }
 
   void ferrundRelaysATcpRequest() {
-    const PortHolder first(9801), second(9821);
+    const tcp_testing::PortHolder first(9801), second(9821);
     start(relay_, bin("ferrund"), {QStringLiteral("--home"), home_.path(), QStringLiteral("--ports"), QStringLiteral("0")});
     // The port the system gave, as Ferrund prints it.
     quint16 port = 0;
@@ -231,19 +224,7 @@ class Suite : public ::testing::Test {
     const QString script = QStringLiteral("\\h\\s[5]リレーで届きました。\\e");
     const QByteArray request = platform::toCp932(QStringLiteral("SEND SSTP/1.4\r\nSender: 隣の机\r\nIfGhost: ") + kPair +
                                                  QStringLiteral("\r\nScript: ") + script + QStringLiteral("\r\nCharset: Shift_JIS\r\n\r\n"));
-    QTcpSocket tcp;
-    tcp.connectToHost(QHostAddress::LocalHost, port);
-    ASSERT_TRUE(spinUntil([&] { return tcp.state() == QAbstractSocket::ConnectedState; }, 5000)) << "no connection to port " << port;
-    tcp.write(request);
-    QByteArray reply;
-    spinUntil(
-        [&] {
-          reply += tcp.readAll();
-          return tcp.state() == QAbstractSocket::UnconnectedState;
-        },
-        10000);
-    reply += tcp.readAll();
-    EXPECT_EQ(reply, QByteArray("SSTP/1.4 200 OK\r\n\r\n"));
+    ASSERT_EQ(tcp_testing::tcpRequest(port, request), QByteArray("SSTP/1.4 200 OK\r\n\r\n")) << "port " << port;
     expected_ = {1, queued(script)};
     const Queue q = waitForQueue(expected_);
     ASSERT_EQ(q, expected_) << "Pelorin did not take the relayed request";
