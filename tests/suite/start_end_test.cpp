@@ -46,13 +46,13 @@ void PrintTo(const Program& p, std::ostream* os) { *os << p.command; }
 
 const Program kWindowed[] = {
     {"pelorin", [](const TempHome& h) { h.write(QStringLiteral("pl-set.ini"), QStringLiteral("MsgSpeedID=5\n")); }, "pl-set.ini"},
-    {"kavrel"},
+    {"kavrel", {}},
     {"melodane", {}, "Melodane.ini"},
-    {"vemmick"},
-    {"tablino"},
+    {"vemmick", {}},
+    {"tablino", {}},
     // Listeners on ports the system picks, beside any Ferrund of the user's.
     {"ferrund", {}, "", false, {"--ports", "0,0"}},
-    {"glyphane"},
+    {"glyphane", {}},
     {"pausel", {}, "", true},
 };
 
